@@ -1,0 +1,36 @@
+// The local ANSI interpreter: writes a character stream to the local text screen and
+// acts on the ANSI escape sequences in it (cursor, colours, clearing) and on ANSI music.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "platform/KeySource.h"
+#include "platform/TextScreen.h"
+#include "platform/ToneSink.h"
+
+namespace vx {
+
+class AnsiInterpreter {
+ public:
+  // stopKeys: a local key waiting there stops a tune (may be null).
+  AnsiInterpreter(TextScreen& screen, ToneSink& tones, KeySource* stopKeys);
+
+  void ansiInit();
+  void ansiPut(uint8_t ch);
+  void ansiPlay(std::string_view tune);
+
+ private:
+  // The implementation defines the rest of the state here.
+  TextScreen& screen_;
+  ToneSink& tones_;
+  KeySource* stopKeys_;
+  struct State;
+  State* state_ = nullptr;  // owned; see Ansi.cpp
+ public:
+  ~AnsiInterpreter();
+  AnsiInterpreter(const AnsiInterpreter&) = delete;
+  AnsiInterpreter& operator=(const AnsiInterpreter&) = delete;
+};
+
+}  // namespace vx
