@@ -1,0 +1,39 @@
+// The game's keys in the control file VEXION.CTL.
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace vx {
+
+struct GameKeys {
+  int maxSession = 0;    // MAXSESSION: longest play window in minutes, 0 = none
+  int waitTime = 0;      // WAITTIME: wait after a full window, 0 = none
+  int cabalBase = 1137;  // CABALBASE: sector of the Cabal HQ planet in a new universe
+  int numSectors = 2000; // NUMSECTORS: sectors of a new universe, 500..5000
+  int deadEnd = 0;       // DEADEND: dead ends made in a new universe, 0..500
+};
+
+struct ControlFileReading {
+  GameKeys keys;
+  bool ok = true;
+  std::string badLine;  // the offending line as read, when !ok
+};
+
+// Applies the game keys of a control file's text. A line whose first or second
+// character is ';' is a comment, as is an empty line; otherwise only the first two
+// words (separated by spaces; a tab is an ordinary character) count, compared in upper
+// case. MAXSESSION and WAITTIME that are not numbers read as 0; CABALBASE, NUMSECTORS
+// and DEADEND must lie in their ranges, or reading stops at that line.
+//
+// CABALBASE must lie in 2..n, where n is existingSectors when a sector file already
+// exists (it decides the universe's size) and otherwise the NUMSECTORS value in force
+// on that line; after the last line it is checked once more against the universe that
+// will really be used, so a later, smaller NUMSECTORS cannot leave it outside.
+// Sector 1 is Earth's, so a Cabal base there is refused.
+// Without a CABALBASE line the base is defaultCabalBase of that universe.
+ControlFileReading parseGameKeys(std::string_view text, int existingSectors = 0);
+
+// 1137, scaled down in proportion for universes below 2000 sectors (568 for 1000).
+int defaultCabalBase(int numSectors);
+
+}  // namespace vx
