@@ -5,7 +5,6 @@
 // the sysop's keys.
 #pragma once
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -101,10 +100,36 @@ class DoorConsole {
   void cursorOn();
   void cursorOff();
 
-  // Clears the console's own state (pushed key, macro, type-ahead, hex mode, ...).
+  // Clears the console's own state (pushed key, macro, type-ahead, hex mode, link, ...).
   void resetConsoleState();
 
+  // Draws the status line on the local screen's last row and checks the time limit
+  // (ends the program when fewer than timeThreshold minutes are left). doorWaitKey
+  // runs it on its first pass and whenever the clock's second changes.
+  void statusLineAndTimeCheck();
+
+  // Bytes to the caller only, through the link's send hook: no hexadecimal mode, no
+  // local copy, nothing in local mode.
+  void sendToCaller(std::string_view bytes);
+
  private:
+  void sendByte(uint8_t byte);
+  void localCopy(std::string_view text, bool quietFilter);
+  void writeOut(std::string_view text, bool lineEnd);
+  void pagerPause();
+  bool callerKeyWaiting();
+  int takeCallerKey();
+  int waitLocalKey();
+  bool sysopKey(int scan);
+  void chat();
+  void systemInformation();
+  void sysopHelp();
+  void dosShell();
+  std::string nextTypeAhead();
+  std::string readKeys(size_t limit);
+  int elapsedSeconds();
+  void idleOnce();
+
   DoorState& state_;
   DoorServices services_;
   AnsiInterpreter ansi_;
@@ -112,9 +137,8 @@ class DoorConsole {
   LinkHooks noLink_;
   LinkHooks* link_ = &noLink_;
   TextScreen::Snapshot screenSave_;
-  // Further private state is the console's own business.
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  // A caller key that arrived in the same pass as a local key: delivered next.
+  int heldCallerKey_ = -1;
 };
 
 }  // namespace vx
