@@ -2,6 +2,7 @@
 // acts on the ANSI escape sequences in it (cursor, colours, clearing) and on ANSI music.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,22 +16,27 @@ class AnsiInterpreter {
  public:
   // stopKeys: a local key waiting there stops a tune (may be null).
   AnsiInterpreter(TextScreen& screen, ToneSink& tones, KeySource* stopKeys);
+  ~AnsiInterpreter();
+  AnsiInterpreter(const AnsiInterpreter&) = delete;
+  AnsiInterpreter& operator=(const AnsiInterpreter&) = delete;
 
   void ansiInit();
   void ansiPut(uint8_t ch);
   void ansiPlay(std::string_view tune);
 
  private:
-  // The implementation defines the rest of the state here.
+  struct State;
+
+  void execute(uint8_t final);
+  void cursorMove(uint8_t final);
+  void cursorTo();
+  void attributes();
+  void playNote(int tableIndex, double sounding, double full);
+
   TextScreen& screen_;
   ToneSink& tones_;
   KeySource* stopKeys_;
-  struct State;
-  State* state_ = nullptr;  // owned; see Ansi.cpp
- public:
-  ~AnsiInterpreter();
-  AnsiInterpreter(const AnsiInterpreter&) = delete;
-  AnsiInterpreter& operator=(const AnsiInterpreter&) = delete;
+  std::unique_ptr<State> state_;
 };
 
 }  // namespace vx
