@@ -39,6 +39,8 @@ class PromptedLine : public FakeLine {
     if (carrierOn) everything_.append(reinterpret_cast<const char*>(bytes), count);
   }
   using FakeLine::send;
+  // Everything sent since the start (takeSent() does not clear it).
+  const std::string& all() const { return everything_; }
 
  private:
   void release() {
