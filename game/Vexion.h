@@ -1,0 +1,72 @@
+// The game program: the order in which everything starts, the title screen and menu,
+// the maintenance run, the hand-over to play, and what is written back at the end.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/DoorConsole.h"
+#include "door/DoorStart.h"
+#include "game/Stopwatch.h"
+#include "platform/Line.h"
+#include "platform/MemoryProbe.h"
+#include "platform/Random.h"
+
+namespace vx {
+
+// What a program's main hands the game: the platform pieces and the run's settings.
+struct VexionPlatform {
+  DoorServices door;
+  LineProvider& lines;
+  MemoryProbe& memory;
+  SerialFactory makeSerial = makeSerialPort;
+  // VEXION_SEED when it is set; otherwise the random source is seeded from the clock.
+  std::optional<uint64_t> seed;
+  // Told once the door has started: whether the caller's line is standard I/O (the
+  // local console must then stay headless), and the door state for crash reports.
+  std::function<void(DoorSession&)> doorStarted;
+};
+
+// State of the game run that the exit handler and the title menu share.
+struct GameSession {
+  int32_t initialFreeMemory = 0;
+  bool starbaseReportOnDock = false;
+  bool planetReportOnLanding = false;
+  bool dataLoaded = false;
+  bool dataChangedByStartUp = false;  // the start-up created or upgraded a file
+  int currentPlayer = 0;              // 0: nobody logged in
+  Stopwatch playStopwatch;
+};
+
+class VexionProgram {
+ public:
+  explicit VexionProgram(VexionPlatform& platform);
+  ~VexionProgram();
+  VexionProgram(const VexionProgram&) = delete;
+  VexionProgram& operator=(const VexionProgram&) = delete;
+
+  // Runs the program with the command-line arguments after its name. Ends by throwing
+  // ProgramExit; the caller then runs the exit handlers while this object lives.
+  [[noreturn]] void run(const std::vector<std::string>& args);
+
+  DoorSession& door() { return door_; }
+  GameSession& session() { return session_; }
+  Random& random() { return random_; }
+
+ private:
+  [[noreturn]] void titleMenu();
+  void gameExitHandler();
+
+  VexionPlatform& platform_;
+  DoorSession door_;
+  GameSession session_;
+  SeededRandom random_{0};
+  std::vector<std::string> args_;
+  bool maintenanceRun_ = false;
+  ExitStack::Token gameHandler_ = 0;
+};
+
+}  // namespace vx

@@ -1,0 +1,177 @@
+// The real vexion as a sysop and a caller meet it: start-up exits, the local start,
+// the title screen and menu, the status line, the sysop's keys, the caller's line.
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/e2e/E2eSupport.h"
+
+namespace vx::test {
+namespace {
+
+const std::string kMenu =
+    "\x1b[0;36mVextrion: [\x1b[1;37mP\x1b[0;36m]lay Game, [\x1b[1;37mR\x1b[0;36m]ead Instructions, or "
+    "[\x1b[1;37mE\x1b[0;36m]xit ? \x1b[1;37m";
+const std::string kMenuText = "Vextrion: [P]lay Game, [R]ead Instructions, or [E]xit ?";
+
+TEST(VexionStart, OptionHelpListsTheSwitchesAndEnds) {
+  TempDir dir;
+  dir.seedDefaults();
+  auto vexion = startVexion(dir, {"/?"});
+  EXPECT_TRUE(vexion->expectText("Hatchworks -=- Command Line options")) << vexion->describe();
+  EXPECT_EQ(0, vexion->waitExit());
+  const VtScreen& screen = vexion->screen();
+  EXPECT_TRUE(screen.contains("            /L - Local mode")) << screen.text();
+  EXPECT_TRUE(screen.contains("            /M - Maintenance (optional)"));
+  EXPECT_TRUE(screen.contains("            /S - Sysop Fast-Logon"));
+}
+
+TEST(VexionStart, MissingControlFileIsReportedAndNothingIsCreated) {
+  TempDir dir;
+  auto vexion = startVexion(dir, {"/S"});
+  EXPECT_TRUE(vexion->expectText("Configuration file, VEXION.CTL, is missing!")) << vexion->describe();
+  EXPECT_EQ(0, vexion->waitExit(8000));
+  EXPECT_FALSE(dir.exists("GENERAL.VX"));
+}
+
+TEST(VexionStart, InvalidParameterShowsTheWholeLine) {
+  TempDir dir;
+  dir.seedDefaults();
+  dir.write("VEXION.CTL", "  bbstype   Fidonet  extra\n");
+  auto vexion = startVexion(dir, {});
+  EXPECT_TRUE(vexion->expectText("Invalid Parameter,   bbstype   Fidonet  extra")) << vexion->describe();
+  EXPECT_EQ(0, vexion->waitExit(8000));
+}
+
+TEST(VexionLocal, SysopFastLogonShowsTitleAndMenuAndExits) {
+  TempDir dir;
+  dir.seedDefaults();
+  auto vexion = startVexion(dir, {"/S"});
+  ASSERT_TRUE(vexion->expectText("]xit ? ")) << vexion->describe();
+  const VtScreen& screen = vexion->screen();
+  EXPECT_TRUE(screen.contains("Version 7.6")) << screen.text();
+  EXPECT_TRUE(screen.contains("A Game of Inter-Vextrion Trading"));
+  EXPECT_TRUE(screen.contains(kMenuText));
+  // The status line: the sysop's name, the title and node centred, the minutes left.
+  vexion->output().settle(300);
+  const std::string status = vexion->screen().rowText(25);
+  EXPECT_EQ(0u, status.find("ORRIN TALBY")) << status;
+  EXPECT_NE(std::string::npos, status.find("Vextrion - Node 1")) << status;
+  EXPECT_NE(std::string::npos, status.find("119:")) << status;
+  vexion->send("e\r");
+  EXPECT_EQ(0, vexion->waitExit());
+  EXPECT_FALSE(dir.exists("VEXION.ERR"));
+}
+
+TEST(VexionLocal, LocalModeAsksForTheNameAndReadsTheInstructions) {
+  TempDir dir;
+  dir.seedDefaults();
+  auto vexion = startVexion(dir, {"3", "/L"});
+  ASSERT_TRUE(vexion->expectText("Please enter your first name:")) << vexion->describe();
+  vexion->send("jane\r");
+  ASSERT_TRUE(vexion->expectText("Please enter your last name:")) << vexion->describe();
+  vexion->send("doe\r");
+  ASSERT_TRUE(vexion->expectText("]xit ? ")) << vexion->describe();
+  EXPECT_NE(std::string::npos, vexion->screen().rowText(25).find("JANE DOE"));
+  EXPECT_NE(std::string::npos, vexion->screen().rowText(25).find("Vextrion - Node 3"));
+  vexion->send("r\r");
+  EXPECT_TRUE(vexion->expectText("How to play Vextrion")) << vexion->describe();
+  ASSERT_TRUE(vexion->expectText("]xit ? ")) << vexion->describe();
+  vexion->send("E\r");
+  EXPECT_EQ(0, vexion->waitExit());
+}
+
+TEST(VexionLocal, SysopKeysShowTheirScreensAndAdjustTime) {
+  TempDir dir;
+  dir.seedDefaults();
+  auto vexion = startVexion(dir, {"/S"});
+  ASSERT_TRUE(vexion->expectText("]xit ? ")) << vexion->describe();
+  vexion->send("\x1bi");  // Alt-I
+  ASSERT_TRUE(vexion->expectText("Hit any key")) << vexion->describe();
+  EXPECT_TRUE(vexion->screen().contains("- Current system information -")) << vexion->screen().text();
+  EXPECT_TRUE(vexion->screen().contains("         User: ORRIN TALBY"));
+  vexion->send(" ");
+  vexion->output().settle(300);
+  EXPECT_TRUE(vexion->screen().contains(kMenuText)) << "the screen comes back: " << vexion->screen().text();
+  vexion->send("\x1bh");  // Alt-H
+  ASSERT_TRUE(vexion->expectText("Any key to continue")) << vexion->describe();
+  EXPECT_TRUE(vexion->screen().contains("- - - Hatchworks Help - - -"));
+  vexion->send("x");
+  vexion->output().settle(300);
+  vexion->send("\x1b[A\x1b[A\x1b[A");  // three up arrows: six more minutes
+  vexion->output().settle(1500);
+  EXPECT_NE(std::string::npos, vexion->screen().rowText(25).find("125:")) << vexion->screen().rowText(25);
+  vexion->send("\x1b" "c");  // Alt-C: chat
+  ASSERT_TRUE(vexion->expectText("Chat mode enabled. ESC exits.")) << vexion->describe();
+  vexion->send("hello\x1b");
+  vexion->output().settle(300);
+  vexion->send("e\r");
+  EXPECT_EQ(0, vexion->waitExit());
+}
+
+class VexionCaller : public ::testing::Test {
+ protected:
+  void startCaller(const std::string& first, const std::string& last, int graphics, int minutes,
+                   std::vector<std::string> extraKeys = {}) {
+    dir.seedDefaults();
+    std::vector<std::string> keys{"BBSTYPE QUICK", "COMDEVICE 1 " + line.slavePath()};
+    keys.insert(keys.end(), extraKeys.begin(), extraKeys.end());
+    dir.write("VEXION.CTL", controlFile(keys));
+    dir.write("DORINFO1.DEF", dorInfo(first, last, graphics, minutes));
+    vexion = startVexion(dir, {"1"});
+  }
+  TempDir dir;
+  PtyPair line;
+  std::unique_ptr<PtyProcess> vexion;
+};
+
+TEST_F(VexionCaller, SeesTheTitleInColourAndLeaves) {
+  startCaller("Ada", "Byron", 2, 60);
+  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  const std::string& seen = line.received().all();
+  EXPECT_NE(std::string::npos, seen.find("\x0c\x1b[1;37m\r\n\r\n")) << visible(seen);
+  EXPECT_NE(std::string::npos, seen.find("\x1b[0;34m                             Version 7.6\r\n")) << visible(seen);
+  EXPECT_NE(std::string::npos,
+            seen.find("\x1b[1;32m\r\n                  A Game of Inter-Vextrion Trading\r\n\x1b[0;37m\r\n"))
+      << visible(seen);
+  line.send("R\r");
+  ASSERT_TRUE(line.expect("R\r\n", 3000)) << "the answer is echoed: " << visible(line.received().all());
+  ASSERT_TRUE(line.expect("How to play Vextrion", 3000)) << visible(line.received().all());
+  ASSERT_TRUE(line.expect(kMenu, 3000)) << visible(line.received().all());
+  line.send("E\r");
+  EXPECT_EQ(0, vexion->waitExit());
+  EXPECT_NE(std::string::npos, vexion->screen().text().find("De-initializing fossil.")) << vexion->screen().text();
+}
+
+TEST_F(VexionCaller, HangingUpEndsTheCall) {
+  startCaller("Ada", "Byron", 2, 60);
+  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  line.hangUp();
+  EXPECT_TRUE(vexion->expectText("Carrier Dropped, returning to BBS.", 4000)) << vexion->describe();
+  EXPECT_EQ(0, vexion->waitExit(4000));
+}
+
+TEST_F(VexionCaller, NoTimeLeftEndsTheCall) {
+  startCaller("Ada", "Byron", 2, 0);
+  EXPECT_TRUE(line.expect("(*** Time limit exceeded ***)\r\n\r\n", 8000)) << visible(line.received().all());
+  EXPECT_EQ(0, vexion->waitExit());
+}
+
+TEST_F(VexionCaller, TheHexadecimalCallerSeesHexNumbers) {
+  startCaller("Talen", "Morvik", 2, 60);
+  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  EXPECT_NE(std::string::npos, line.received().all().find("Version 7h.6h")) << visible(line.received().all());
+  line.send("E\r");
+  EXPECT_EQ(0, vexion->waitExit());
+}
+
+TEST_F(VexionCaller, PlainTextCallerGetsNoColourCodes) {
+  startCaller("Ada", "Byron", 0, 60);
+  ASSERT_TRUE(line.expect("]xit ? ", 8000)) << visible(line.received().all());
+  EXPECT_EQ(std::string::npos, line.received().all().find('\x1b')) << visible(line.received().all());
+  line.send("E\r");
+  EXPECT_EQ(0, vexion->waitExit());
+}
+
+}  // namespace
+}  // namespace vx::test
