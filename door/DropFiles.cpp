@@ -271,7 +271,7 @@ int16_t minutesFromSeconds(std::string_view text) {
   const char* end = t.data() + t.size();
   if (begin != end && *begin == '+') ++begin;
   const auto res = std::from_chars(begin, end, seconds, std::chars_format::fixed);
-  if (res.ec != std::errc() || std::isnan(seconds)) return 0;
+  if (res.ec != std::errc() || !std::isfinite(seconds)) return 0;
   const double minutes = std::round(seconds / 60.0);
   if (!(minutes > 0)) return 0;
   return static_cast<int16_t>(minutes > 32767.0 ? 32767 : minutes);
