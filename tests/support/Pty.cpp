@@ -62,12 +62,12 @@ void makeRaw(int fd) {
 
 std::string binPath(const std::string& program) {
   const char* bin = std::getenv("VX_BIN");
-  return std::string(bin && *bin ? bin : ".") + "/" + program;
+  return std::string(bin && *bin ? bin : VX_BUILD_BIN_DIR) + "/" + program;
 }
 
 std::string sourcePath(const std::string& relative) {
   const char* src = std::getenv("VX_SOURCE");
-  return std::string(src && *src ? src : ".") + "/" + relative;
+  return std::string(src && *src ? src : VX_SOURCE_DIR) + "/" + relative;
 }
 
 // ---------------------------------------------------------------------------------

@@ -18,9 +18,9 @@
 
 namespace vx::test {
 
-// A built program, from the VX_BIN directory the test runner sets ("./" + name otherwise).
+// A built program, from the VX_BIN directory when it is set, else the build's bin/.
 std::string binPath(const std::string& program);
-// A file of the source tree, from VX_SOURCE.
+// A file of the source tree (VX_SOURCE when it is set).
 std::string sourcePath(const std::string& relative);
 
 // Everything read from one descriptor, and a read position: expect() looks for a
