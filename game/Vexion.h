@@ -10,7 +10,7 @@
 
 #include "door/DoorConsole.h"
 #include "door/DoorStart.h"
-#include "game/Stopwatch.h"
+#include "game/GameContext.h"
 #include "platform/Line.h"
 #include "platform/MemoryProbe.h"
 #include "platform/Random.h"
@@ -28,17 +28,6 @@ struct VexionPlatform {
   // Told once the door has started: whether the caller's line is standard I/O (the
   // local console must then stay headless), and the door state for crash reports.
   std::function<void(DoorSession&)> doorStarted;
-};
-
-// State of the game run that the exit handler and the title menu share.
-struct GameSession {
-  int32_t initialFreeMemory = 0;
-  bool starbaseReportOnDock = false;
-  bool planetReportOnLanding = false;
-  bool dataLoaded = false;
-  bool dataChangedByStartUp = false;  // the start-up created or upgraded a file
-  int currentPlayer = 0;              // 0: nobody logged in
-  Stopwatch playStopwatch;
 };
 
 class VexionProgram {

@@ -1,0 +1,64 @@
+// What every game rule works with: the console, the universe in memory, the data
+// files, the random source, the clock, and the state of this session. Rules receive a
+// GameContext and nothing else, so tests build one over a small universe with fakes.
+#pragma once
+#include <array>
+#include <cstdint>
+
+#include "data/Files.h"
+#include "data/Tables.h"
+#include "door/DoorConsole.h"
+#include "game/Stopwatch.h"
+#include "platform/Clock.h"
+#include "platform/Random.h"
+
+namespace vx {
+
+// The running totals of a mine volley and of armour, shared by movement, combat,
+// fighters and mines, planets and starbase defences.
+struct VolleyState {
+  int32_t fightersLost = 0;
+  int32_t holdsLost = 0;
+  int32_t armourDeflected = 0;
+  bool compact = false;  // the "dot" form of the volley output
+  bool quiet = false;
+};
+
+// The state of one run of the game: who plays, where, and the flags the Parts share.
+struct GameSession {
+  int32_t initialFreeMemory = 0;
+  bool dataLoaded = false;
+  bool dataChangedByStartUp = false;  // the start-up created or upgraded a data file
+  bool dataFault = false;             // a data-file I/O failure: nothing is written back
+
+  int currentPlayer = 0;     // 0: nobody logged in
+  uint16_t currentSector = 0;
+  bool endRequested = false;  // the command loop ends after this command
+
+  // Player preferences of the ship computer, both on at start.
+  bool starbaseReportOnDock = false;
+  bool planetReportOnLanding = false;
+
+  bool onPlanet = false;          // landed (the emergency warp reads it)
+  bool hiddenGrantHolds = false;  // the group prompt's hidden grants, read by Use Device
+  bool hiddenGrantCredits = false;
+
+  // The sector display's cache of the last sectors shown (30 slots).
+  std::array<uint16_t, 30> displayCache{};
+
+  VolleyState volley;
+  Stopwatch playStopwatch;
+};
+
+struct GameContext {
+  DoorConsole& door;
+  Universe& universe;
+  DataFiles& files;
+  Random& random;
+  Clock& clock;
+  GameSession& session;
+
+  UserRecord& player() { return universe.users[session.currentPlayer]; }
+};
+
+}  // namespace vx
