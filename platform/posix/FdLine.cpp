@@ -64,6 +64,11 @@ void FdLine::discardKernelInput() {
 // EIO on a pseudo-terminal whose master is gone mean the caller has hung up.
 void FdLine::fill() {
   if (lost_ || inFd_ < 0) return;
+  // A driver asks for every byte it sends; one look at the device per millisecond
+  // is plenty and keeps a screen burst from costing a read call per byte.
+  const int64_t now = lineNowMs();
+  if (now == lastFillMs_) return;
+  lastFillMs_ = now;
   uint8_t chunk[4096];
   for (;;) {
     const long n = rawRead(chunk, sizeof chunk);
@@ -197,6 +202,7 @@ void FdLine::drain() {
 
 void FdLine::purgeInput() {
   input_.clear();
+  lastFillMs_ = -1;
   if (!lost_) discardKernelInput();
 }
 

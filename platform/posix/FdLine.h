@@ -85,7 +85,8 @@ class FdLine : public Line {
   bool lost_ = false;
   bool outputDead_ = false;
   bool finished_ = false;
-  int64_t farewellDeadline_ = -1;  // how long output may still wait after input ended
+  int64_t farewellDeadline_ = -1;
+  int64_t lastFillMs_ = -1;  // how long output may still wait after input ended
   size_t writeCalls_ = 0;
 };
 
