@@ -276,7 +276,9 @@ TEST_P(LineConformance, DrainDeliversEverythingPending) {
   h.line->drain();
   reader.join();
   EXPECT_EQ(got, big);
-  if (fd) EXPECT_LE((fd->writeCalls() - writesBefore) * 128, big.size());  // at most one write per 128 bytes
+  if (fd) {
+    EXPECT_LE((fd->writeCalls() - writesBefore) * 128, big.size());  // at most one write per 128 bytes
+  }
 }
 
 TEST_P(LineConformance, CarrierHoldsUntilThePeerHangsUp) {
