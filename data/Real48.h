@@ -70,6 +70,13 @@ class Real {
 // Saturating conversions for storing real results in integer fields.
 int32_t saturateToInt32(int64_t v);
 int16_t saturateToInt16(int64_t v);
+// Sums formed in 64 bits and stored saturated at the field's limits.
+inline int32_t satAdd32(int32_t a, int64_t b) { return saturateToInt32(int64_t{a} + b); }
+inline int16_t satAdd16(int16_t a, int64_t b) { return saturateToInt16(int64_t{a} + b); }
+inline uint16_t satAddU16(uint16_t a, int64_t b, uint16_t max = 65535) {
+  int64_t v = int64_t{a} + b;
+  return static_cast<uint16_t>(v < 0 ? 0 : (v > max ? max : v));
+}
 
 // A Real48 as stored in a record: the raw bytes, decoded on demand.
 struct Real48Field {
