@@ -8,9 +8,9 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <ctime>
-#include <regex>
 
 #include "platform/posix/PollWaiter.h"
 #include "platform/posix/PosixClock.h"
@@ -171,10 +171,16 @@ TEST(SignalBridge, AFatalSignalRestoresTheTerminalShowsTheReportAndLogsIt) {
     EXPECT_TRUE(child.expectText("rc=" + code)) << child.describe();
     EXPECT_TRUE(child.expectText(" icanon ")) << child.describe();
     EXPECT_EQ(child.waitExit(), 0);
+    // "DD Mon YY  HH:MM:SS  User=... Error=...", the time being now.
     const std::string log = dir.read("VEXION.ERR");
-    EXPECT_TRUE(std::regex_match(log, std::regex("earlier line\r\n\\d\\d [A-Z][a-z][a-z] \\d\\d  \\d\\d:\\d\\d:\\d\\d"
-                                                 "  User=Joe Caller  Error=" + code + "\r\n")))
-        << c.signal << ": " << test::visible(log);
+    const std::string tail = "  User=Joe Caller  Error=" + code + "\r\n";
+    ASSERT_EQ(log.size(), 14 + 19 + tail.size()) << c.signal << ": " << test::visible(log);
+    EXPECT_EQ(log.substr(0, 14), "earlier line\r\n");
+    EXPECT_EQ(log.substr(33), tail);
+    const std::string stamp = log.substr(14, 19);
+    for (size_t i : {0, 1, 7, 8, 11, 12, 14, 15, 17, 18}) EXPECT_TRUE(std::isdigit(stamp[i])) << stamp;
+    EXPECT_EQ(stamp.substr(2, 1) + stamp.substr(6, 1) + stamp.substr(9, 2), "    ") << stamp;
+    EXPECT_EQ(stamp.substr(13, 1) + stamp.substr(16, 1), "::") << stamp;
   }
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -61,55 +61,89 @@ std::string stripCode(const std::string& text, bool strings) {
   return out;
 }
 
+bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
 struct Rule {
-  std::regex pattern;
+  std::vector<std::string> names;  // identifiers (or header names)
+  bool call;                       // only when followed by "("
   const char* what;
   const char* instead;
 };
 
-const std::vector<Rule>& includeRules() {
+const char* const kPosixHeaders[] = {"termios.h", "unistd.h", "fcntl.h", "poll.h", "dirent.h", "pty.h"};
+const char* const kUseInterfaces =
+    "the interfaces in platform/ (Clock, Waiter, KeySource, ToneSink, Line, LineProvider, FileLocator, Shell, "
+    "Random, ExitStack); their POSIX implementations live in platform/posix/";
+
+const std::vector<Rule>& callRules() {
   static const std::vector<Rule> rules = {
-      {std::regex(R"(^\s*#\s*include\s*<(termios\.h|unistd\.h|fcntl\.h|poll\.h|dirent\.h|pty\.h|sys/[^>]*)>)"),
-       "includes a POSIX header",
-       "the interfaces in platform/ (Clock, Waiter, KeySource, ToneSink, Line, LineProvider, FileLocator, Shell, "
-       "Random, ExitStack); their POSIX implementations live in platform/posix/"},
-      {std::regex(R"re(^\s*#\s*include\s*"platform/posix/)re"), "includes a POSIX implementation",
-       "the interface it implements (platform/*.h); only programs/ build the real ones"},
+      {{"exit", "_exit", "_Exit", "quick_exit"}, true, "ends the program with exit()",
+       "throw ProgramExit (programExit(code)); main runs the ExitStack"},
+      {{"abort"}, true, "calls abort()", "throw ProgramExit or an exception; main reports run-time errors"},
+      {{"getenv", "secure_getenv"}, true, "reads the environment", "a value passed in by the program's main"},
+      {{"rand", "srand"}, true, "draws random numbers itself", "Random (platform/Random.h)"},
+      {{"random_device"}, false, "draws random numbers itself", "Random (platform/Random.h)"},
+      {{"time"}, true, "reads the system clock with time()", "Clock::now() (platform/Clock.h)"},
+      {{"sleep", "usleep", "nanosleep"}, true, "sleeps", "Clock::pauseMs() or Waiter::idle()"},
   };
   return rules;
 }
 
-const std::vector<Rule>& callRules() {
-  // Not preceded by an identifier character, "." or "->": a free or std:: call.
-  static const std::string free = R"((^|[^A-Za-z0-9_.>]))";
-  static const std::vector<Rule> rules = {
-      {std::regex(free + R"((_?exit|_Exit|quick_exit)\s*\()"), "ends the program with exit()",
-       "throw ProgramExit (programExit(code)); main runs the ExitStack"},
-      {std::regex(free + R"(abort\s*\()"), "calls abort()",
-       "throw ProgramExit or an exception; main reports run-time errors"},
-      {std::regex(free + R"((secure_)?getenv\s*\()"), "reads the environment",
-       "a value passed in by the program's main"},
-      {std::regex(free + R"((s?rand\s*\(|std::rand\b|random_device\b))"), "draws random numbers itself",
-       "Random (platform/Random.h)"},
-      {std::regex(free + R"(time\s*\()"), "reads the system clock with time()", "Clock::now() (platform/Clock.h)"},
-      {std::regex(free + R"((u|nano)?sleep\s*\()"), "sleeps", "Clock::pauseMs() or Waiter::idle()"},
-  };
-  return rules;
+// The include target of a line "#include <x>" or "#include "x"" (with its quote), or "".
+std::string includeTarget(const std::string& line) {
+  size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return "";
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return "";
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || (line[i] != '<' && line[i] != '"')) return "";
+  const char close = line[i] == '<' ? '>' : '"';
+  size_t end = line.find(close, i + 1);
+  if (end == std::string::npos) return "";
+  return line.substr(i, end - i);  // "<unistd.h" or "\"platform/Clock.h"
 }
 
 // Every broken rule in one file's text, as "path:line: what - use instead".
 std::vector<std::string> violations(const std::string& path, const std::string& text) {
   std::vector<std::string> found;
-  auto scan = [&](const std::string& code, const std::vector<Rule>& rules) {
-    std::istringstream lines(code);
-    std::string line;
-    for (int number = 1; std::getline(lines, line); ++number)
-      for (const Rule& rule : rules)
-        if (std::regex_search(line, rule.pattern))
-          found.push_back(path + ":" + std::to_string(number) + ": " + rule.what + " - use " + rule.instead);
+  auto report = [&](int number, const char* what, const char* instead) {
+    found.push_back(path + ":" + std::to_string(number) + ": " + what + " - use " + instead);
   };
-  scan(stripCode(text, false), includeRules());
-  scan(stripCode(text, true), callRules());
+
+  std::istringstream withStrings(stripCode(text, false));
+  std::string line;
+  for (int number = 1; std::getline(withStrings, line); ++number) {
+    const std::string target = includeTarget(line);
+    if (target.empty()) continue;
+    bool posix = target.rfind("<sys/", 0) == 0;
+    for (const char* header : kPosixHeaders) posix = posix || target == std::string("<") + header;
+    if (posix) report(number, "includes a POSIX header", kUseInterfaces);
+    if (target.rfind("\"platform/posix/", 0) == 0)
+      report(number, "includes a POSIX implementation",
+             "the interface it implements (platform/*.h); only programs/ build the real ones");
+  }
+
+  std::istringstream code(stripCode(text, true));
+  for (int number = 1; std::getline(code, line); ++number) {
+    for (size_t i = 0; i < line.size();) {
+      if (!isIdentChar(line[i]) || std::isdigit(static_cast<unsigned char>(line[i]))) {
+        ++i;
+        continue;
+      }
+      size_t end = i;
+      while (end < line.size() && isIdentChar(line[end])) ++end;
+      const std::string word = line.substr(i, end - i);
+      // A member (x.time(), p->exit()) is someone's own function, not the library's.
+      const bool member = i > 0 && (line[i - 1] == '.' || (line[i - 1] == '>' && i > 1 && line[i - 2] == '-'));
+      size_t next = line.find_first_not_of(" \t", end);
+      const bool called = next != std::string::npos && line[next] == '(';
+      if (!member)
+        for (const Rule& rule : callRules())
+          for (const std::string& name : rule.names)
+            if (word == name && (called || !rule.call)) report(number, rule.what, rule.instead);
+      i = end;
+    }
+  }
   return found;
 }
 
@@ -134,7 +168,7 @@ TEST(SourceRules, TheCheckerSeesCallsAndIncludesButNotCommentsOrTexts) {
       "/* getenv(\"X\") */ int a = 1'000;\n"
       "const char* s = \"sleep(1) abort()\";\n"
       "void f() { programExit(1); clock.time(); std::exit(2); }\n"
-      "auto t = ::time(nullptr); int r = std::rand();\n"
+      "auto t = ::time(nullptr); int r = std::rand(); std::random_device dev;\n"
       "auto raw = R\"x(exit(0))x\"; usleep(5); timeText(); getenv(\"HOME\");\n";
   const std::vector<std::string> found = violations("door/X.cpp", sample);
   std::vector<std::string> lines;
@@ -144,10 +178,11 @@ TEST(SourceRules, TheCheckerSeesCallsAndIncludesButNotCommentsOrTexts) {
                        "door/X.cpp:2: includes a POSIX header",
                        "door/X.cpp:3: includes a POSIX implementation",
                        "door/X.cpp:8: ends the program with exit()",
-                       "door/X.cpp:9: draws random numbers itself",
                        "door/X.cpp:9: reads the system clock with time()",
-                       "door/X.cpp:10: reads the environment",
+                       "door/X.cpp:9: draws random numbers itself",
+                       "door/X.cpp:9: draws random numbers itself",
                        "door/X.cpp:10: sleeps",
+                       "door/X.cpp:10: reads the environment",
                    }));
   EXPECT_NE(found[0].find("use the interfaces in platform/"), std::string::npos);
 }
