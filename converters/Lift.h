@@ -55,9 +55,4 @@ int runLiftA(FileSystem& fs, LiftConsole& console);
 int runLiftB(FileSystem& fs, LiftConsole& console);
 int runLiftC(FileSystem& fs, LiftConsole& console);
 
-// The lock every program that opens the game data takes, and the refusal when another
-// one holds it.
-inline constexpr const char* kLockName = "VEXION.LCK";
-inline constexpr const char* kInUseMessage = "The game is in use, please try again later.";
-
 }  // namespace vx::lift

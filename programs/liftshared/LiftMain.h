@@ -4,11 +4,11 @@
 #pragma once
 #include <unistd.h>
 
-#include <cerrno>
 #include <iostream>
 #include <string>
 
 #include "converters/Lift.h"
+#include "data/Lock.h"
 #include "platform/posix/PosixFileSystem.h"
 
 namespace vx::lift {
@@ -30,14 +30,13 @@ class StdioLiftConsole final : public LiftConsole {
 inline int liftMain(int (*program)(FileSystem&, LiftConsole&)) {
   PosixFileSystem fs(".");
   StdioLiftConsole console;
-  int error = 0;
-  std::unique_ptr<FileLock> lock = fs.tryLock(kLockName, &error);
-  if (!lock) {
-    if (error == EWOULDBLOCK) {
-      console.writeLine(kInUseMessage);
-      return 0;
-    }
-    console.writeLine(std::string("Cannot open ") + kLockName + ": error " + std::to_string(error));
+  GameLockResult lock = lockGameDirectory(fs);
+  if (lock.inUse) {
+    console.writeLine(kGameInUseText);
+    return 0;
+  }
+  if (!lock.lock) {
+    console.writeLine(std::string("Cannot open ") + kLockFile + ": error " + std::to_string(lock.error));
     return 1;
   }
   return program(fs, console);
