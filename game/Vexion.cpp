@@ -1,5 +1,10 @@
 #include "game/Vexion.h"
 
+#include <algorithm>
+
+#include "data/Save.h"
+#include "data/StartUp.h"
+#include "data/StartUpScreen.h"
 #include "door/ErrorReport.h"
 #include "door/TextUtil.h"
 #include "game/TitleScreens.h"
@@ -18,7 +23,7 @@ uint64_t clockSeed(const DateTime& t) {
 }  // namespace
 
 VexionProgram::VexionProgram(VexionPlatform& platform)
-    : platform_(platform), door_(platform.door, platform.lines, platform.makeSerial) {}
+    : platform_(platform), door_(platform.door, platform.lines, platform.makeSerial), files_(platform.fs) {}
 
 VexionProgram::~VexionProgram() = default;
 
@@ -49,11 +54,39 @@ void VexionProgram::run(const std::vector<std::string>& args) {
   door.doorSetColor(kNormalColour);
 
   showTitleScreen(door);
+  loadUniverse();
 
-  // The universe is loaded here once the data store exists; nothing is loaded yet.
-
+  // The daily maintenance and the computer-run forces plug in here.
   if (maintenanceRun_) door.doorExit(0);
   titleMenu();
+}
+
+GameContext VexionProgram::context() {
+  return GameContext{door_.door(), *universe_, files_, random_, platform_.door.clock, session_};
+}
+
+void VexionProgram::loadUniverse() {
+  DoorConsole& door = door_.door();
+  // One program at a time works on a game directory.
+  lock_ = lockGameDirectory(platform_.fs);
+  if (!lock_.lock) {
+    door.localWriteLine(lock_.inUse ? kGameInUseText : "Can't open VEXION.LCK.");
+    door.doorExit(0);
+  }
+  universe_ = std::make_unique<Universe>();
+  StartUpConsoleScreen screen(door);
+  StartUpContext startUpContext{.fs = platform_.fs, .files = files_, .universe = *universe_, .random = random_,
+                                .clock = platform_.door.clock, .screen = screen, .editorPassword = kDefaultEditorPassword,
+                                .keys = {}, .createdUniverse = false, .dataChanged = false};
+  if (!startUp(startUpContext)) door.doorExit(0);
+  session_.dataLoaded = true;
+  session_.dataChangedByStartUp = startUpContext.dataChanged;
+}
+
+void VexionProgram::reportDataError(const DataError& error) {
+  session_.dataFault = true;
+  door_.door().localWriteLine();
+  door_.door().localWriteLine(error.message());
 }
 
 void VexionProgram::titleMenu() {
@@ -69,9 +102,9 @@ void VexionProgram::titleMenu() {
     } else if (answer == "ZELINKOFF") {
       door.link().linkOff();
     } else if (answer == "E") {
-      // Leaving from the title menu writes nothing back, unless this very start-up
-      // created or upgraded data that must not be lost.
-      if (!session_.dataChangedByStartUp) platform_.door.exits.pop(gameHandler_);
+      // Leaving from the title menu writes nothing back. What this very start-up
+      // created or upgraded was already written as one set when it finished.
+      platform_.door.exits.pop(gameHandler_);
       door.doorExit(0);
     } else if (answer == "P") {
       // Play begins with the login once players exist; until then the menu returns.
@@ -81,8 +114,30 @@ void VexionProgram::titleMenu() {
 }
 
 void VexionProgram::gameExitHandler() {
-  if (!session_.dataLoaded) return;
-  // Writing the tables back comes with the data store.
+  if (!session_.dataLoaded || !universe_) return;
+  DoorConsole& door = door_.door();
+  Universe& u = *universe_;
+  GeneralRecord& general = u.general;
+  const DateTime now = platform_.door.clock.now();
+  if (!maintenanceRun_) {
+    if (UserRecord* player = u.userAt(session_.currentPlayer); player && session_.currentPlayer >= 1 &&
+                                                               player->sector != kDeadSector) {
+      player->sector = session_.currentSector;
+      const int used = player->minutesUsed + std::max<int>(0, door.doorMinutesUsed());
+      player->minutesUsed = static_cast<uint8_t>(std::min(used, 255));
+    }
+    general.timesToday = static_cast<int16_t>(general.timesToday + 1);
+    general.minutesToday = static_cast<int16_t>(general.minutesToday + session_.playStopwatch.minutesSince(now));
+    if (general.statisticsEnabled) {
+      showStatisticsBlock(door, ActivityStatistics{general.minutesToday, general.minutesTotal, general.timesToday,
+                                                   general.timesTotal, general.daysActivated});
+    }
+  }
+  // Return to the board: the tables are written back (nothing after a data fault).
+  saveAll(door, files_, u);
+  universe_.reset();
+  session_.dataLoaded = false;
+  platform_.door.screen.clearWindow();
 }
 
 }  // namespace vx

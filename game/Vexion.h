@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "door/DoorConsole.h"
+#include "data/Files.h"
+#include "data/Lock.h"
+#include "data/Tables.h"
 #include "door/DoorStart.h"
 #include "game/GameContext.h"
+#include "platform/FileSystem.h"
 #include "platform/Line.h"
 #include "platform/MemoryProbe.h"
 #include "platform/Random.h"
@@ -22,6 +26,7 @@ struct VexionPlatform {
   DoorServices door;
   LineProvider& lines;
   MemoryProbe& memory;
+  FileSystem& fs;
   SerialFactory makeSerial = makeSerialPort;
   // VEXION_SEED when it is set; otherwise the random source is seeded from the clock.
   std::optional<uint64_t> seed;
@@ -44,8 +49,17 @@ class VexionProgram {
   DoorSession& door() { return door_; }
   GameSession& session() { return session_; }
   Random& random() { return random_; }
+  Universe* universe() { return universe_.get(); }
+  DataFiles& files() { return files_; }
+  // The game's context; valid once the universe is loaded.
+  GameContext context();
+
+  // A data-file failure ends the run: its message on the local screen, and from then on
+  // nothing is written back.
+  void reportDataError(const DataError& error);
 
  private:
+  void loadUniverse();
   [[noreturn]] void titleMenu();
   void gameExitHandler();
 
@@ -53,6 +67,9 @@ class VexionProgram {
   DoorSession door_;
   GameSession session_;
   SeededRandom random_{0};
+  DataFiles files_;
+  std::unique_ptr<Universe> universe_;
+  GameLockResult lock_;
   std::vector<std::string> args_;
   bool maintenanceRun_ = false;
   ExitStack::Token gameHandler_ = 0;

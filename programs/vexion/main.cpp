@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "data/Files.h"
 #include "door/ErrorReport.h"
 #include "game/Vexion.h"
 #include "platform/ExitStack.h"
@@ -19,6 +20,7 @@
 #include "platform/posix/PollWaiter.h"
 #include "platform/posix/PosixClock.h"
 #include "platform/posix/PosixFileLocator.h"
+#include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixLineProvider.h"
 #include "platform/posix/SignalBridge.h"
 #include "platform/posix/ToneSinks.h"
@@ -116,6 +118,7 @@ int main(int argc, char** argv) {
   ExitStack exits;
   PosixLineProvider lines(hangupRequested);
   FixedMemoryProbe memory;
+  PosixFileSystem fs(".");
 
   FatalReport fatal;
   fatal.screenText = [](int code) {
@@ -125,7 +128,7 @@ int main(int argc, char** argv) {
   };
   armFatalReport(fatal);
 
-  VexionPlatform platform{DoorServices{screen, console, clock, waiter, *tones, shell, files, exits}, lines, memory,
+  VexionPlatform platform{DoorServices{screen, console, clock, waiter, *tones, shell, files, exits}, lines, memory, fs,
                           makeSerialPort, std::nullopt, {}};
   if (const char* seed = std::getenv("VEXION_SEED"); seed && *seed) platform.seed = std::strtoull(seed, nullptr, 10);
   platform.doorStarted = [&](DoorSession& door) {
@@ -147,6 +150,10 @@ int main(int argc, char** argv) {
       program.run(args);
     } catch (const ProgramExit& e) {
       code = e.code;
+    } catch (const DataError& e) {
+      // A data file failed: its message, the run-time error report, nothing saved.
+      program.reportDataError(e);
+      exits.setRuntimeError(e.runtimeCode());
     } catch (const std::bad_alloc&) {
       exits.setRuntimeError(203);
     } catch (const std::system_error& e) {

@@ -47,11 +47,13 @@ TEST(VexionLocal, SysopFastLogonShowsTitleAndMenuAndExits) {
   TempDir dir;
   dir.seedDefaults();
   auto vexion = startVexion(dir, {"/S"});
-  ASSERT_TRUE(vexion->expectText("]xit ? ")) << vexion->describe();
+  // The title, then the data start-up making a new universe, then the menu.
+  ASSERT_TRUE(vexion->expectText("Version 7.6")) << vexion->describe();
+  ASSERT_TRUE(vexion->expectText("A Game of Inter-Vextrion Trading")) << vexion->describe();
+  ASSERT_TRUE(vexion->expectText("Creating sector file.")) << vexion->describe();
+  ASSERT_TRUE(vexion->expectText("]xit ? ", 10000)) << vexion->describe();
   const VtScreen& screen = vexion->screen();
-  EXPECT_TRUE(screen.contains("Version 7.6")) << screen.text();
-  EXPECT_TRUE(screen.contains("A Game of Inter-Vextrion Trading"));
-  EXPECT_TRUE(screen.contains(kMenuText));
+  EXPECT_TRUE(screen.contains(kMenuText)) << screen.text();
   // The status line: the sysop's name, the title and node centred, the minutes left.
   vexion->output().settle(300);
   const std::string status = vexion->screen().rowText(25);
@@ -61,6 +63,24 @@ TEST(VexionLocal, SysopFastLogonShowsTitleAndMenuAndExits) {
   vexion->send("e\r");
   EXPECT_EQ(0, vexion->waitExit());
   EXPECT_FALSE(dir.exists("VEXION.ERR"));
+  EXPECT_TRUE(dir.exists("SECTORS.VX"));
+  const std::string users = dir.read("USERS7.VX");
+  // "E" writes nothing back: the user file stands as the start-up created it.
+  EXPECT_EQ(101u * 341u, users.size());
+}
+
+TEST(VexionLocal, ASecondProgramOnTheSameDirectoryIsRefused) {
+  TempDir dir;
+  dir.seedDefaults();
+  auto first = startVexion(dir, {"/S"});
+  ASSERT_TRUE(first->expectText("]xit ? ", 10000)) << first->describe();
+  const std::string before = dir.read("GENERAL.VX");
+  auto second = startVexion(dir, {"/S"});
+  EXPECT_TRUE(second->expectText("The game is in use, please try again later.")) << second->describe();
+  EXPECT_EQ(0, second->waitExit());
+  EXPECT_EQ(before, dir.read("GENERAL.VX"));
+  first->send("E\r");
+  EXPECT_EQ(0, first->waitExit());
 }
 
 TEST(VexionLocal, LocalModeAsksForTheNameAndReadsTheInstructions) {
