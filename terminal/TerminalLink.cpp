@@ -492,8 +492,11 @@ void TerminalLink::packetHelp() {
 void TerminalLink::loadLineTable() {
   tableLoaded_ = true;
   lineTable_.clear();
-  const auto text = readFile(s_.directory / (gameId_ + ".DEF"));
+  auto text = readFile(s_.directory / (gameId_ + ".DEF"));
   if (!text) return;
+  // A text file ends at its first character 26: the filling of the last Xmodem block.
+  const size_t end = text->find('\x1A');
+  if (end != std::string::npos) text->resize(end);
   size_t at = 0;
   bool header = true;
   while (at < text->size() && lineTable_.size() < static_cast<size_t>(kLineTableLines)) {
