@@ -87,8 +87,12 @@ void setupPowers(Universe& u, int cabalBase, Random& random) {
   hq.fighters = 35000;
   hq.fighterProgram = 98;
 
-  int w = wandererSector(n);
-  while (u.sectors[static_cast<size_t>(w)].planet != 0) w = w % n + 1;
+  // Only the Cabal base can be in the way in a new universe; over the sectors of an
+  // older one, the next free sector (all taken: the sector itself).
+  const int start = wandererSector(n);
+  int w = start;
+  for (int tries = 0; tries < n && u.sectors[static_cast<size_t>(w)].planet != 0; ++tries) w = w % n + 1;
+  if (u.sectors[static_cast<size_t>(w)].planet != 0) w = start;
   SectorRecord& wanderer = u.sectors[static_cast<size_t>(w)];
   wanderer.planet = 3;
   wanderer.fighters = 1000;
@@ -97,6 +101,10 @@ void setupPowers(Universe& u, int cabalBase, Random& random) {
   wanderer.mineProgram = 97;
 
   for (int planet = 4; planet <= 10; ++planet) {
+    // Drawing stops only at a free sector; a universe without one gets no more planets.
+    bool anyFree = false;
+    for (int s = 1; s <= n - 1 && !anyFree; ++s) anyFree = u.sectors[static_cast<size_t>(s)].planet == 0;
+    if (!anyFree) break;
     int s;
     do s = random.below(n - 1) + 1;
     while (u.sectors[static_cast<size_t>(s)].planet != 0);
