@@ -103,11 +103,31 @@ TEST(Real48, DeathPenaltyComesOutAsTheGameComputesIt) {
   EXPECT_EQ(680, (Real(1000) * factor).round());
 }
 
+// The daily run's kill payoff and interest, worked in 6-byte reals: 1200 kills at a
+// fighter cost of 98, 10% and multiplier 99 pay 11,672; interest is 5% of the account.
+TEST(Real48, MaintenanceWorkedExamplesComeOutExactly) {
+  Real x = Real(98) * Real::fromDouble(10.0) / Real(100) * Real(500);
+  Real total;
+  for (int block = 0; block < 1200 / 500; ++block) {
+    total += x;
+    x = x * Real::fromDouble(99.0) / Real(100);
+  }
+  total += (x / Real(500)) * Real(1200 % 500);
+  EXPECT_EQ(11672, total.round());
+  EXPECT_EQ(50, (Real(1000) * Real::fromDouble(0.05)).round());
+  EXPECT_EQ(-5, (Real(-100) * Real::fromDouble(0.05)).round());
+}
+
 TEST(Real48, SaturatingIntegerStores) {
   EXPECT_EQ(2147483647, saturateToInt32(int64_t{1} << 40));
   EXPECT_EQ(-2147483647 - 1, saturateToInt32(-(int64_t{1} << 40)));
   EXPECT_EQ(32767, saturateToInt16(40000));
   EXPECT_EQ(-5, saturateToInt16(-5));
+  EXPECT_EQ(2147483647, satAdd32(2147483000, 1000));
+  EXPECT_EQ(-32768, satAdd16(-32000, -1000));
+  EXPECT_EQ(65535, satAddU16(65000, 1000));
+  EXPECT_EQ(16384, satAddU16(16000, 1000, 16384));
+  EXPECT_EQ(0, satAddU16(5, -10));
 }
 
 }  // namespace
