@@ -89,8 +89,10 @@ bool Capture::pump(int ms) {
     if (n > 0) {
       data_.append(buffer, static_cast<size_t>(n));
       closed_ = false;
-      // Take whatever else is already there, then report.
-      while ((n = ::read(fd_, buffer, sizeof buffer)) > 0) data_.append(buffer, static_cast<size_t>(n));
+      // Take whatever else is already there (never blocking), then report.
+      pollfd more{fd_, POLLIN, 0};
+      while (poll(&more, 1, 0) > 0 && (more.revents & POLLIN) && (n = ::read(fd_, buffer, sizeof buffer)) > 0)
+        data_.append(buffer, static_cast<size_t>(n));
       return true;
     }
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
