@@ -185,6 +185,7 @@ void openLine(DoorConsole& door, LineProvider& lines, DoorLine& held, const Seri
   std::string what;
   if (st.stdioKey || st.lineKind == LineKind::Stdio) {
     what = "standard input and output";
+    st.lineKind = LineKind::Stdio;  // the local console must stay off the caller's terminal
     held.line = lines.openStdio();
   } else if (st.lineKind == LineKind::Serial) {
     what = "handle " + std::to_string(st.lineHandle);
@@ -197,6 +198,7 @@ void openLine(DoorConsole& door, LineProvider& lines, DoorLine& held, const Seri
         st.comPort >= 1 && st.comPort <= 4 ? st.comDevice[static_cast<size_t>(st.comPort)] : std::string();
     if (device == "STDIO") {
       what = "standard input and output";
+      st.lineKind = LineKind::Stdio;
       held.line = lines.openStdio();
     } else {
       what = device.empty() ? "/dev/ttyS" + std::to_string((st.comPort > 0 ? st.comPort : 1) - 1) : device;
