@@ -98,6 +98,34 @@ void trimNews(DataFiles& files) {
 
 // ---- MESSAGES.VX ----------------------------------------------------------------------------
 
+std::vector<MessageRecord> readMessages(FileSystem& fs, DataFault& fault) {
+  std::vector<MessageRecord> out;
+  auto bytes = readWholeFile(fs, fault, kMessagesFile);
+  if (!bytes) return out;
+  size_t records = bytes->size() / MessageRecord::kSize;
+  for (size_t n = 0; n < records; ++n)
+    out.push_back(decodeRecord<MessageRecord>(
+        std::span<const uint8_t>(bytes->data() + n * MessageRecord::kSize, MessageRecord::kSize)));
+  return out;
+}
+
+int appendMessage(FileSystem& fs, DataFault& fault, const MessageRecord& m) {
+  if (!fs.exists(kMessagesFile)) {
+    replaceFileWhole(fs, fault, kMessagesFile, encodeRecord(m));
+    return 0;
+  }
+  RecordFile<MessageRecord> file(fs, fault, kMessagesFile);
+  file.open();
+  return file.append(m);
+}
+
+void writeMessage(FileSystem& fs, DataFault& fault, int n, const MessageRecord& m) {
+  RecordFile<MessageRecord> file(fs, fault, kMessagesFile);
+  file.open();
+  if (n < 0 || n >= file.count()) raiseDataError(fault, kMessagesFile, "write", 0);
+  file.write(n, m);
+}
+
 int messageAgeDays(const MessageRecord& m, const DateTime& today) {
   static constexpr int kDaysBefore[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
   if (m.month < 1 || m.month > 12 || today.month < 1 || today.month > 12) return 65535;

@@ -47,6 +47,14 @@ void trimNews(DataFiles& files);
 
 // ---- MESSAGES.VX ------------------------------------------------------------------------
 
+// The messages in order of writing; none when the file does not exist yet.
+std::vector<MessageRecord> readMessages(FileSystem& fs, DataFault& fault);
+// Appends a message, creating MESSAGES.VX with it when the file does not exist yet.
+// Returns its record number.
+int appendMessage(FileSystem& fs, DataFault& fault, const MessageRecord& m);
+// Rewrites message n (0..count-1) in place, one whole record (to mark it read).
+void writeMessage(FileSystem& fs, DataFault& fault, int n, const MessageRecord& m);
+
 // Days between the message's date and today on a 365-day calendar without leap days,
 // taken as an unsigned 16-bit number (a date after today gives a large age). A message
 // month outside 1..12 gives 65535, so such a message counts as old.

@@ -149,6 +149,28 @@ TEST(Messages, AgeAndTrim) {
   EXPECT_EQ(65535 - 25, messageAgeDays(m, today)) << "taken as unsigned 16 bits";
 }
 
+TEST(Messages, TheFirstMessageCreatesTheFileAndReadingMarksOneRecord) {
+  MemFileSystem fs;
+  DataFault fault;
+  EXPECT_TRUE(readMessages(fs, fault).empty());
+  MessageRecord m;
+  m.lines[1].set("hello");
+  m.toPlayer = 4;
+  EXPECT_EQ(0, appendMessage(fs, fault, m));
+  m.lines[1].set("again");
+  EXPECT_EQ(1, appendMessage(fs, fault, m));
+  ASSERT_EQ(672u, fs.get("MESSAGES.VX")->size());
+  auto all = readMessages(fs, fault);
+  ASSERT_EQ(2u, all.size());
+  EXPECT_EQ("again", all[1].lines[1].str());
+  all[0].readFlag = 1;
+  fs.log.clear();
+  writeMessage(fs, fault, 0, all[0]);
+  EXPECT_EQ(1, r16(*fs.get("MESSAGES.VX"), 328));
+  EXPECT_EQ(1u, fs.log.size());
+  EXPECT_THROW(writeMessage(fs, fault, 2, m), DataError);
+}
+
 TEST(Messages, NoFileNoTrim) {
   MemFileSystem fs;
   DataFault fault;
