@@ -1,4 +1,5 @@
 // Telnet framing on a handed-over socket, and callers that stall or vanish.
+#include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
 #include <termios.h>
@@ -200,23 +201,24 @@ TEST(PtyLine, DrainWithACallerWhoDoesNotReadIsBounded) {
   int master = -1, slave = -1;
   char name[128];
   ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
-  ::close(slave);
   PosixLineProvider provider;
   auto line = provider.openDevice(name);
   ASSERT_NE(line, nullptr);
   line->setSpeed(115200);
-  // Fill the device while the caller does not read; the rest waits in the buffer.
-  std::string chunk(1000, 'D');
-  std::atomic<bool> filled{false};
-  std::thread t([&] {
-    for (int i = 0; i < 3; ++i) line->send(chunk);
-    filled = true;
-  });
-  t.join();
-  ASSERT_TRUE(filled);
+  // The caller reads nothing: fill the terminal's queue to the brim.
+  ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
+  const std::string fill(4096, 'F');
+  for (size_t size : {4096, 256, 16, 1})
+    while (::write(slave, fill.data(), size) > 0) {
+    }
+  line->send(std::string(3000, 'D'));  // stays in the line's buffer
   const auto start = Steady::now();
-  line->drain();
-  EXPECT_LT(Steady::now() - start, std::chrono::milliseconds(2500));
+  line->drain();  // 3000 bytes at 115200 need 0.26 s; the bound is the 2 s minimum
+  const auto took = Steady::now() - start;
+  EXPECT_GE(took, std::chrono::milliseconds(1900));
+  EXPECT_LT(took, std::chrono::milliseconds(2600));
+  line.reset();
+  ::close(slave);
   ::close(master);
 }
 
