@@ -11,7 +11,9 @@ namespace vx {
 // ---- errors -------------------------------------------------------------------------------
 
 std::string DataError::message() const {
-  std::string reason = error == 0 ? "the file is too short" : std::strerror(error);
+  std::string reason = error != 0 ? std::strerror(error)
+                       : op.find("record") != std::string::npos ? "no such record"
+                                                                : "the file is too short";
   return "Data file error (" + op + ") on " + file + ": " + reason;
 }
 
@@ -24,7 +26,7 @@ int DataError::runtimeCode() const {
     case EACCES:
     case EPERM:
     case EROFS: return 5;
-    default: return op == "read" || op == "open" ? 100 : 101;
+    default: return op.rfind("read", 0) == 0 || op == "open" ? 100 : 101;
   }
 }
 
@@ -102,6 +104,11 @@ void createWhole(DataFiles& files, RecordFile<R>& file, const std::vector<R>& re
 
 }  // namespace
 
+namespace {
+// The operation named in the error for a record number outside the file.
+std::string recordOp(const char* op, int n) { return std::string(op) + " record " + std::to_string(n); }
+}  // namespace
+
 DataFiles::DataFiles(FileSystem& fs)
     : ports(fs, fault_, kPortsFile),
       starbases(fs, fault_, kStarbasesFile),
@@ -120,12 +127,12 @@ void DataFiles::createPorts(const std::vector<PortRecord>& records) {
 void DataFiles::replacePorts(const std::vector<PortRecord>& records) { createWhole(*this, ports, records); }
 
 PortRecord DataFiles::readPort(int n) {
-  if (n < 1 || n > portCount()) raiseDataError(fault_, kPortsFile, "read", 0);
+  if (n < 1 || n > portCount()) raiseDataError(fault_, kPortsFile, recordOp("read", n), 0);
   return ports.read(n);
 }
 
 void DataFiles::writePort(int n, const PortRecord& p) {
-  if (n < 1 || n > portCount()) raiseDataError(fault_, kPortsFile, "write", 0);
+  if (n < 1 || n > portCount()) raiseDataError(fault_, kPortsFile, recordOp("write", n), 0);
   ports.write(n, p);
 }
 
@@ -139,12 +146,12 @@ void DataFiles::openStarbases() {
 }
 
 StarbaseRecord DataFiles::readStarbase(int n) {
-  if (n < 1 || n > kMaxStarbases) raiseDataError(fault_, kStarbasesFile, "read", 0);
+  if (n < 1 || n > kMaxStarbases) raiseDataError(fault_, kStarbasesFile, recordOp("read", n), 0);
   return starbases.read(n);
 }
 
 void DataFiles::writeStarbase(int n, const StarbaseRecord& s) {
-  if (n < 1 || n > kMaxStarbases) raiseDataError(fault_, kStarbasesFile, "write", 0);
+  if (n < 1 || n > kMaxStarbases) raiseDataError(fault_, kStarbasesFile, recordOp("write", n), 0);
   starbases.write(n, s);
 }
 
@@ -153,12 +160,12 @@ void DataFiles::createVaults() { createWhole(*this, vaults, std::vector<VaultRec
 void DataFiles::openVaults() { vaults.open(); }
 
 VaultRecord DataFiles::readVault(int n) {
-  if (n < 0 || n > 255) raiseDataError(fault_, kVaultFile, "read", 0);
+  if (n < 0 || n > 255) raiseDataError(fault_, kVaultFile, recordOp("read", n), 0);
   return vaults.read(n);
 }
 
 void DataFiles::writeVault(int n, const VaultRecord& v) {
-  if (n < 0 || n > 255) raiseDataError(fault_, kVaultFile, "write", 0);
+  if (n < 0 || n > 255) raiseDataError(fault_, kVaultFile, recordOp("write", n), 0);
   vaults.write(n, v);
 }
 

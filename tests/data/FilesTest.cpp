@@ -225,6 +225,7 @@ TEST(Files, RecordFilesMoveWholeRecordsAndRefuseWhatIsNotThere) {
   } catch (const DataError& e) {
     EXPECT_EQ("STARBA7.VX", e.file);
     EXPECT_EQ(100, e.runtimeCode());
+    EXPECT_EQ("Data file error (read record 201) on STARBA7.VX: no such record", e.message());
   }
 }
 
