@@ -183,6 +183,7 @@ void openLine(DoorConsole& door, LineProvider& lines, DoorLine& held, const Seri
   // The driver serves COM1..COM4; a port outside names the device only.
   const int port = st.comPort >= 1 && st.comPort <= 4 ? st.comPort : 1;
   std::string what;
+  bool handedOver = true;  // the board's own line: standard I/O or an open handle
   if (st.stdioKey || st.lineKind == LineKind::Stdio) {
     what = "standard input and output";
     st.lineKind = LineKind::Stdio;  // the local console must stay off the caller's terminal
@@ -203,6 +204,7 @@ void openLine(DoorConsole& door, LineProvider& lines, DoorLine& held, const Seri
     } else {
       what = device.empty() ? "/dev/ttyS" + std::to_string((st.comPort > 0 ? st.comPort : 1) - 1) : device;
       held.line = lines.openDevice(what);
+      handedOver = false;
     }
   }
   if (!held.line) {
@@ -213,7 +215,9 @@ void openLine(DoorConsole& door, LineProvider& lines, DoorLine& held, const Seri
   held.serial = makeSerial(st.useFossil, door.clock());
   held.serial->attachLine(port, held.line.get());
   held.serial->open(port);
-  held.serial->setSpeed(st.baudRate);
+  // A board that hands over its own line may give no speed (0); the driver then runs
+  // at full speed rather than at the 50 bits per second a 0 would program.
+  held.serial->setSpeed(st.baudRate > 0 || !handedOver ? st.baudRate : 115200);
   door.setSerial(held.serial.get());
 }
 

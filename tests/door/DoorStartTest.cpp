@@ -435,6 +435,9 @@ TEST_F(DoorStartTest, LineChoices) {
   EXPECT_EQ(start({}, "BBSTYPE DOOR32"), -1);
   EXPECT_EQ(lines.requests, (std::vector<std::string>{"serial 5"}));
   EXPECT_FALSE(st().ansiEnabled);
+  EXPECT_EQ(st().baudRate, 0);
+  EXPECT_EQ(static_cast<LoggingSerial*>(session->serial())->speeds, (std::vector<long>{115200}))
+      << "a handed-over line without a speed is driven at full speed";
 
   files.files["DOOR.SYS"] = "COM0:SOCKET5\r\n38400\r\n8\r\n2\r\n\r\n\r\n\r\n\r\n\r\nJane Doe\r\n\r\n\r\n\r\n\r\n20"
                             "\r\n\r\n\r\n\r\n30\r\nGR\r\n";
