@@ -208,9 +208,17 @@ TEST(PtyLine, DrainWithACallerWhoDoesNotReadIsBounded) {
   // The caller reads nothing: fill the terminal's queue to the brim.
   ::fcntl(slave, F_SETFL, ::fcntl(slave, F_GETFL) | O_NONBLOCK);
   const std::string fill(4096, 'F');
-  for (size_t size : {4096, 256, 16, 1})
-    while (::write(slave, fill.data(), size) > 0) {
+  // The terminal moves bytes between its queues in the background: fill until two
+  // rounds in a row find no room at all.
+  for (int quiet = 0; quiet < 2;) {
+    long added = 0;
+    for (size_t size : {4096, 256, 16, 1}) {
+      ssize_t n;
+      while ((n = ::write(slave, fill.data(), size)) > 0) added += n;
     }
+    quiet = added == 0 ? quiet + 1 : 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
   line->send(std::string(3000, 'D'));  // stays in the line's buffer
   const auto start = Steady::now();
   line->drain();  // 3000 bytes at 115200 need 0.26 s; the bound is the 2 s minimum
@@ -254,6 +262,36 @@ TEST(Provider, SocketGivenAsSerialHandleIsTakenAsPlainSocket) {
   EXPECT_EQ(static_cast<uint8_t>(c), 0xFF);
   line.reset();
   ::close(sv[1]);
+}
+
+TEST(PtyLine, AdoptedHandlePutsTheBoardsSettingsBack) {
+  int master = -1, slave = -1;
+  char name[128];
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  const int boardCopy = ::dup(slave);  // the board keeps its own descriptor
+  termios before{};
+  ASSERT_EQ(::tcgetattr(boardCopy, &before), 0);
+  ASSERT_NE(before.c_lflag & ICANON, 0u);
+  const int flagsBefore = ::fcntl(boardCopy, F_GETFL);
+  PosixLineProvider provider;
+  auto line = provider.adoptSerial(slave);
+  ASSERT_NE(line, nullptr) << provider.error();
+  termios during{};
+  ::tcgetattr(boardCopy, &during);
+  EXPECT_EQ(during.c_lflag & ICANON, 0u);
+  ASSERT_EQ(::write(master, "k", 1), 1);
+  const auto end = Steady::now() + std::chrono::seconds(2);
+  int b = -1;
+  while ((b = line->receive()) < 0 && Steady::now() < end) {
+  }
+  EXPECT_EQ(b, 'k');
+  line.reset();
+  termios after{};
+  ASSERT_EQ(::tcgetattr(boardCopy, &after), 0);
+  EXPECT_NE(after.c_lflag & ICANON, 0u);
+  EXPECT_EQ(::fcntl(boardCopy, F_GETFL), flagsBefore);
+  ::close(boardCopy);
+  ::close(master);
 }
 
 TEST(PtyLine, IsRawAndKeepsHupclOff) {
