@@ -256,7 +256,7 @@ int DoorConsole::doorWaitKey() {
   bool firstPass = true;
   int lastSecond = -1;
   for (;;) {
-    if (!state_.localMode && serial_ && !serial_->carrier()) {
+    if ((!state_.localMode && serial_ && !serial_->carrier()) || (hangupProbe_ && hangupProbe_())) {
       localWriteLine();
       localWriteLine("Carrier Dropped, returning to BBS.");
       doorExit(0);

@@ -5,6 +5,7 @@
 // the sysop's keys.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,10 @@ class DoorConsole {
   void setSerial(SerialPort* serial) { serial_ = serial; }
   SerialPort* serial() { return serial_; }
   void setLink(LinkHooks* link) { link_ = link ? link : &noLink_; }
+  // Asked on every pass of the wait loop: true once the program has been told to hang up
+  // (a hang-up or terminate signal), which ends the call as a lost carrier does, in a
+  // local session too.
+  void setHangupProbe(std::function<bool()> probe) { hangupProbe_ = std::move(probe); }
   LinkHooks& link() { return *link_; }
 
   // Ends the program from anywhere: unwinds to main, which runs the exit handlers.
@@ -136,6 +141,7 @@ class DoorConsole {
   SerialPort* serial_ = nullptr;
   LinkHooks noLink_;
   LinkHooks* link_ = &noLink_;
+  std::function<bool()> hangupProbe_;
   TextScreen::Snapshot screenSave_;
   // A caller key that arrived in the same pass as a local key: delivered next.
   int heldCallerKey_ = -1;

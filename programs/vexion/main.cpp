@@ -22,6 +22,7 @@
 #include "platform/posix/PosixFileLocator.h"
 #include "platform/posix/PosixFileSystem.h"
 #include "platform/posix/PosixLineProvider.h"
+#include "platform/posix/PosixShell.h"
 #include "platform/posix/SignalBridge.h"
 #include "platform/posix/ToneSinks.h"
 
@@ -113,7 +114,7 @@ int main(int argc, char** argv) {
   PollWaiter waiter;
   if (console.host().keyboardFd() >= 0) waiter.add(console.host().keyboardFd());
   std::unique_ptr<ToneSink> tones = makeToneSink(envOr("VEXION_SOUND", "off"), clock);
-  NoShell shell;
+  PosixShell shell(console.host(), envOr("COMSPEC", ""), envOr("SHELL", ""));
   PosixFileLocator files(".");
   ExitStack exits;
   PosixLineProvider lines(hangupRequested);
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
   int code = 0;
   {
     VexionProgram program(platform);
+    program.door().door().setHangupProbe(hangupRequested);
     try {
       program.run(args);
     } catch (const ProgramExit& e) {

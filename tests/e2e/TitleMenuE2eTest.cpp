@@ -129,6 +129,17 @@ TEST(VexionLocal, SysopKeysShowTheirScreensAndAdjustTime) {
   EXPECT_EQ(0, vexion->waitExit());
 }
 
+TEST(VexionLocal, TerminateSignalEndsALocalSessionAsALostCarrier) {
+  TempDir dir;
+  dir.seedDefaults();
+  auto vexion = startVexion(dir, {"/S"});
+  ASSERT_TRUE(vexion->expectText("]xit ? ", 10000)) << vexion->describe();
+  vexion->signal(SIGTERM);
+  EXPECT_TRUE(vexion->expectText("Carrier Dropped, returning to BBS.", 3000)) << vexion->describe();
+  EXPECT_TRUE(vexion->expectText("Standby, Returning to bbs", 3000)) << vexion->describe();
+  EXPECT_EQ(0, vexion->waitExit(3000));
+}
+
 class VexionCaller : public ::testing::Test {
  protected:
   void startCaller(const std::string& first, const std::string& last, int graphics, int minutes,
