@@ -60,5 +60,5 @@ MAXSESSION 0
 WAITTIME 0
 ; Used only when a new universe is made:
 NUMSECTORS 2000
-CABALBASE 1137
+; CABALBASE 1137  (default: 1137, scaled down for universes below 2000 sectors)
 DEADEND 0
