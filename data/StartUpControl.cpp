@@ -90,6 +90,8 @@ ControlFileReading parseGameKeys(std::string_view text, int existingSectors) {
     } else if (key == "NUMSECTORS") {
       bad = n < 500 || n > 5000;
       if (!bad) k.numSectors = static_cast<int>(n);
+    } else if (key == "EDITORPASSWORD") {
+      k.editorPassword = std::string(value);
     } else if (key == "DEADEND") {
       bad = n < 0 || n > 500;
       if (!bad) k.deadEnd = static_cast<int>(n);

@@ -11,6 +11,9 @@ struct GameKeys {
   int cabalBase = 1137;  // CABALBASE: sector of the Cabal HQ planet in a new universe
   int numSectors = 2000; // NUMSECTORS: sectors of a new universe, 500..5000
   int deadEnd = 0;       // DEADEND: dead ends made in a new universe, 0..500
+  // EDITORPASSWORD: the editor password a newly created GENERAL.VX gets, as written
+  // upper-cased like every value; empty: the shipped default.
+  std::string editorPassword;
 };
 
 struct ControlFileReading {

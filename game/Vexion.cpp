@@ -7,6 +7,7 @@
 #include "data/StartUpScreen.h"
 #include "door/ErrorReport.h"
 #include "door/TextUtil.h"
+#include "game/Login.h"
 #include "game/TitleScreens.h"
 
 namespace vx {
@@ -74,13 +75,24 @@ void VexionProgram::loadUniverse() {
     door.doorExit(0);
   }
   universe_ = std::make_unique<Universe>();
+  // The editor password a new GENERAL.VX gets is a setting (EDITORPASSWORD), with the
+  // shipped default when the control file names none.
+  std::string editorPassword = kDefaultEditorPassword;
+  if (auto path = platform_.door.files.find(kControlFile)) {
+    if (auto text = platform_.door.files.readAll(*path)) {
+      std::string fromFile = parseGameKeys(*text).keys.editorPassword;
+      if (!fromFile.empty()) editorPassword = fromFile;
+    }
+  }
   StartUpConsoleScreen screen(door);
   StartUpContext startUpContext{.fs = platform_.fs, .files = files_, .universe = *universe_, .random = random_,
-                                .clock = platform_.door.clock, .screen = screen, .editorPassword = kDefaultEditorPassword,
+                                .clock = platform_.door.clock, .screen = screen, .editorPassword = editorPassword,
                                 .keys = {}, .createdUniverse = false, .dataChanged = false};
   if (!startUp(startUpContext)) door.doorExit(0);
   session_.dataLoaded = true;
   session_.dataChangedByStartUp = startUpContext.dataChanged;
+  session_.maxSession = startUpContext.keys.maxSession;
+  session_.waitTime = startUpContext.keys.waitTime;
 }
 
 void VexionProgram::reportDataError(const DataError& error) {
@@ -107,8 +119,11 @@ void VexionProgram::titleMenu() {
       platform_.door.exits.pop(gameHandler_);
       door.doorExit(0);
     } else if (answer == "P") {
-      // Play begins with the login once players exist; until then the menu returns.
-      continue;
+      session_.playStopwatch.start(platform_.door.clock.now());
+      GameContext ctx = context();
+      playGame(ctx);
+      // The player rankings are calculated here once they exist.
+      door.doorExit(0);
     }
   }
 }

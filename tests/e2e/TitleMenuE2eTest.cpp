@@ -69,6 +69,23 @@ TEST(VexionLocal, SysopFastLogonShowsTitleAndMenuAndExits) {
   EXPECT_EQ(101u * 341u, users.size());
 }
 
+TEST(VexionLocal, TheEditorPasswordOfANewGameIsASetting) {
+  for (const auto& [key, expected] : std::vector<std::pair<std::string, std::string>>{
+           {"", "QUILLMARE"}, {"EDITORPASSWORD Sesame42", "SESAME42"}}) {
+    TempDir dir;
+    dir.seedDefaults();
+    if (!key.empty()) dir.write("VEXION.CTL", controlFile({key}));
+    auto vexion = startVexion(dir, {"/S"});
+    ASSERT_TRUE(vexion->expectText("]xit ? ", 10000)) << vexion->describe();
+    vexion->send("E\r");
+    EXPECT_EQ(0, vexion->waitExit());
+    const std::string general = dir.read("GENERAL.VX");
+    ASSERT_GE(general.size(), 3657u + 1 + expected.size());
+    EXPECT_EQ(static_cast<char>(expected.size()), general[3657]) << key;
+    EXPECT_EQ(expected, general.substr(3658, expected.size())) << key;
+  }
+}
+
 TEST(VexionLocal, ASecondProgramOnTheSameDirectoryIsRefused) {
   TempDir dir;
   dir.seedDefaults();
