@@ -43,8 +43,14 @@ struct GameSession {
   bool hiddenGrantHolds = false;  // the group prompt's hidden grants, read by Use Device
   bool hiddenGrantCredits = false;
 
-  // The sector display's cache of the last sectors shown (30 slots).
+  // The sector display's cache of the last sectors shown (30 slots, index 0..29 for
+  // slots 1..30): the sector each holds (0 = empty) and its age.
   std::array<uint16_t, 30> displayCache{};
+  std::array<uint16_t, 30> displayCacheAge{};
+
+  // The play-window keys of the control file (MAXSESSION, WAITTIME); 0 = no limit.
+  int maxSession = 0;
+  int waitTime = 0;
 
   VolleyState volley;
   Stopwatch playStopwatch;

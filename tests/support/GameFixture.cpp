@@ -168,6 +168,11 @@ void GameFixture::enter(int n) {
   session.currentSector = universe.users[n].sector;
 }
 
+void GameFixture::setClock(const DateTime& t) {
+  clock.set(t);
+  state.startTime = clock.now();
+}
+
 void GameFixture::send(const std::string& keysToSend) {
   if (state.localMode) {
     keys.push(keysToSend);

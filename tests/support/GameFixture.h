@@ -89,6 +89,8 @@ class GameFixture {
   UserRecord& addPlayer(int n, const std::string& realName, const std::string& alias, uint16_t sector = 1);
   // Makes player n the current player, in the player's sector.
   void enter(int n);
+  // Sets the clock; the call starts at that moment (its minutes are counted from it).
+  void setClock(const DateTime& t);
 
   // Caller input: at once, or once the program has sent trigger. In local mode the
   // keys go to the local keyboard at once (the trigger is ignored).

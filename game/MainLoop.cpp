@@ -1,0 +1,149 @@
+#include "game/MainLoop.h"
+
+#include "door/TextUtil.h"
+#include "game/Help.h"
+#include "game/Login.h"
+#include "game/MainLoopScreens.h"
+#include "game/Movement.h"
+#include "game/SectorDisplay.h"
+#include "game/TitleScreens.h"
+#include "game/Trading.h"
+
+namespace vx {
+namespace {
+
+constexpr int kLinkStateColour = 3;
+constexpr int kPromptColour = 14;
+constexpr int kAnswerColour = 15;
+constexpr int kHeadingColour = 11;
+constexpr uint8_t kMainMenu = 14;
+constexpr uint8_t kQuitMenu = 15;
+
+void normalColour(GameContext& ctx) { ctx.door.doorSetColor(ctx.door.state().defaultFore); }
+
+void showInstructions(GameContext& ctx) { ctx.door.doorShowFile("VXINSTR"); }
+
+// "Q": true when the player confirms.
+bool confirmQuit(GameContext& ctx) {
+  DoorConsole& d = ctx.door;
+  MenuScope menu(d, kQuitMenu);
+  d.doorSetColor(kHeadingColour);
+  d.doorWriteLine("<Quit>");
+  d.doorSetColor(kPromptColour);
+  d.doorWrite("Are you sure (Y/N) ? ");
+  d.doorSetColor(kAnswerColour);
+  const std::string reply = d.doorReadLine();
+  normalColour(ctx);
+  return reply == "Y" || reply == "y";
+}
+
+// Every letter of the prompt and the rule that carries it out. Rules not built yet have
+// none and answer nothing.
+constexpr std::array<CommandEntry, 24> kCommands{{
+    {'A', nullptr},             // attack a ship
+    {'B', nullptr},             // use a device
+    {'C', nullptr},             // ship computer
+    {'D', nullptr},             // leave or program sector mines
+    {'E', nullptr},             // sysop editor (only with remoteEditor, or locally)
+    {'F', nullptr},             // take or leave fighters
+    {'G', nullptr},             // launch a scout or battle group
+    {'H', nullptr},             // damage control
+    {'I', showPlayerInfo},      // player information
+    {'J', nullptr},             // create a planet
+    {'L', nullptr},             // land on a planet
+    {'M', moveCommand},         // move to a sector
+    {'O', nullptr},             // removed: nothing
+    {'P', portCommand},         // dock at the port
+    {'Q', nullptr},             // quit: the loop's own
+    {'R', nullptr},             // starbase transporter (a returned sector becomes current)
+    {'S', sensorScan},          // sensor scan
+    {'T', nullptr},             // team menu
+    {'U', nullptr},             // starbase maintenance
+    {'V', recordMacroCommand},  // record the CTRL-N macro
+    {'W', nullptr},             // plasma device
+    {'Y', nullptr},             // autopilot
+    {'Z', showInstructions},    // the instructions file
+    {'?', helpCommand},         // help menu
+}};
+
+// The words the prompt knows without listing them.
+void hiddenWord(GameContext& ctx, const std::string& word) {
+  DoorConsole& d = ctx.door;
+  if (word == "VER") {
+    showVersionScreen(d);
+  } else if (word == "MEM") {
+    memoryReport(ctx);
+  } else if (word == "MAINT") {
+    d.doorShowFile("MAINT.TXT");
+  } else if (word == "ZELINKON") {
+    d.link().linkOn();
+    d.link().sendUniverseSize(static_cast<uint16_t>(ctx.universe.numSectors));
+  } else if (word == "ZELINKRECORD") {
+    d.link().recordLines();
+  } else if (word == "ZELINKOFF") {
+    d.link().linkOff();
+  } else if (word == "GETINS") {
+    d.link().sendFile("VXINSTR");
+  }
+}
+
+bool editorAllowed(GameContext& ctx) { return ctx.universe.general.remoteEditor != 0 || ctx.door.state().localMode; }
+
+}  // namespace
+
+const std::array<CommandEntry, 24>& commandTable() { return kCommands; }
+
+void discardStackedInput(DoorConsole& door) {
+  door.state().typeAhead.clear();
+  door.state().macroPlayback.clear();
+}
+
+void commandLoop(GameContext& ctx) {
+  DoorConsole& d = ctx.door;
+  GameSession& session = ctx.session;
+  session.endRequested = false;
+  resumePlacement(ctx);
+  while (!session.endRequested) {
+    ctx.player().sector = session.currentSector;
+    showCurrentSector(ctx);
+
+    d.doorSetColor(kLinkStateColour);
+    d.doorWriteLine(d.link().active() ? "[ZELINK is on]" : "[ZELINK is off]");
+    // With the link on, the terminal's status packet goes here.
+    d.doorWriteLine();
+
+    d.doorSetColor(kPromptColour);
+    d.doorWrite("Main Command (?=Help) ? ");
+    std::string reply;
+    {
+      MenuScope menu(d, kMainMenu);
+      d.doorSetColor(kAnswerColour);
+      reply = d.doorReadLine();
+    }
+    normalColour(ctx);
+
+    const std::string upper = upperText(reply);
+    if (upper.empty() || std::string_view(kCommandLetters).find(upper) == std::string_view::npos) discardStackedInput(d);
+    hiddenWord(ctx, upper);
+
+    bool quit = false;
+    if (upper.size() == 1) {
+      const char letter = upper[0];
+      if (letter == 'Q') {
+        quit = confirmQuit(ctx);
+      } else {
+        for (const CommandEntry& c : kCommands) {
+          if (c.letter != letter || !c.run) continue;
+          if (letter == 'E' && !editorAllowed(ctx)) continue;
+          c.run(ctx);
+        }
+      }
+    }
+    d.doorWriteLine();
+    if (quit || ctx.player().sector == kDeadSector) break;
+  }
+  if (ctx.player().sector != kDeadSector) bankExcessTurns(ctx);
+  d.link().popMenu();
+}
+
+}  // namespace vx
