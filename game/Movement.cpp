@@ -8,31 +8,14 @@
 #include "data/RecordHelpers.h"
 #include "door/TextUtil.h"
 #include "game/Hazards.h"
+#include "game/MainLoop.h"
 
 namespace vx {
 namespace {
 
-// Pushes a link menu code and pops it on every way out.
-class MenuScope {
- public:
-  MenuScope(DoorConsole& door, uint8_t code) : door_(door) { door_.link().pushMenu(code); }
-  ~MenuScope() { door_.link().popMenu(); }
-  MenuScope(const MenuScope&) = delete;
-  MenuScope& operator=(const MenuScope&) = delete;
-
- private:
-  DoorConsole& door_;
-};
-
 std::string num(int64_t v) { return decimalText(v); }
 
 void normalColour(GameContext& ctx) { ctx.door.doorSetColor(ctx.door.state().defaultFore); }
-
-// Commands typed ahead after ";" and pending macro keys are dropped.
-void discardStacked(GameContext& ctx) {
-  ctx.door.state().typeAhead.clear();
-  ctx.door.state().macroPlayback.clear();
-}
 
 void lineEndIfNotFirstColumn(GameContext& ctx) {
   if (ctx.door.screen().whereX() != 1) ctx.door.doorWriteLine();
@@ -88,7 +71,7 @@ bool passGuards(GameContext& ctx, SectorRecord& target, bool isMove) {
     return true;
   }
   if (target.fighters > 0 && target.fighterProgram < 100 && hostileTo(ctx, target.fighterProgram)) {
-    if (isMove) discardStacked(ctx);
+    if (isMove) discardStackedInput(ctx.door);
     int owner = ownerOf(target.fighterProgram);
     int32_t before = target.fighters;
     bool won = fighterBattle(ctx, target.fighters);
@@ -104,7 +87,7 @@ bool passGuards(GameContext& ctx, SectorRecord& target, bool isMove) {
       target.fighterProgram >= 201 && target.fighterProgram <= 299) {
     ctx.door.doorSetColor(12);
     if (isMove) {
-      discardStacked(ctx);
+      discardStackedInput(ctx.door);
       ctx.door.doorWriteLineNumbered(207, "The federation refuses entrance into the sector until you pay your fine.");
     } else {
       ctx.door.doorWriteLine("The federation refuses entrance into the sector until you pay your fine.");
@@ -188,13 +171,13 @@ void moveCommand(GameContext& ctx) {
   d.doorWriteLine("<Move>");
   UserRecord& p = ctx.player();
   if (p.systemDamage[1] != 0) {
-    discardStacked(ctx);
+    discardStackedInput(ctx.door);
     d.doorSetColor(12);
     d.doorWriteLineNumbered(205, "Warp Engines damaged.... Please see Damage Control from more information....");
     return;
   }
   if (p.turnsLeft <= 0) {
-    discardStacked(ctx);
+    discardStackedInput(ctx.door);
     d.doorSetColor(12);
     d.doorWriteLineNumbered(2, "You have no turns left!");
     return;
@@ -218,7 +201,7 @@ void moveCommand(GameContext& ctx) {
     if (target != 0 && from.warps[k] == target) adjacent = true;
   SectorRecord* to = ctx.universe.sectorAt(target);
   if (!adjacent || to == nullptr) {
-    discardStacked(ctx);
+    discardStackedInput(ctx.door);
     d.doorSetColor(12);
     d.doorWriteLineNumbered(4, "You cannot go to that sector!");
     normalColour(ctx);
@@ -234,14 +217,14 @@ void federationTransport(GameContext& ctx) {
   MenuScope menu(d, 5);
   UserRecord& p = ctx.player();
   if (p.transportPasses <= 0) {
-    discardStacked(ctx);
+    discardStackedInput(ctx.door);
     d.doorSetColor(12);
     d.doorWriteLine("You have no transport passes!");
     normalColour(ctx);
     return;
   }
   if (p.turnsLeft <= 0) {
-    discardStacked(ctx);
+    discardStackedInput(ctx.door);
     d.doorSetColor(12);
     d.doorWriteLine("You have no turns left!");
     normalColour(ctx);
@@ -255,7 +238,7 @@ void federationTransport(GameContext& ctx) {
   normalColour(ctx);
   SectorRecord* to = ctx.universe.sectorAt(target);
   if (to == nullptr) {
-    discardStacked(ctx);
+    discardStackedInput(ctx.door);
     d.doorSetColor(12);
     d.doorWriteLine("<Abort>");
     normalColour(ctx);
@@ -368,7 +351,7 @@ void enterSector(GameContext& ctx) {
   }
   if (s->mines > 0 && s->mineProgram < 100 && hostileTo(ctx, s->mineProgram)) {
     if (p.fighters <= 0) p.fighters = 1;
-    discardStacked(ctx);
+    discardStackedInput(ctx.door);
     logLine(ctx.files, "    " + playerName(ctx, me) + " hit sector mines !");
     VolleyState& v = ctx.session.volley;
     v.fightersLost = 0;

@@ -8,31 +8,17 @@
 #include "combat/Devices.h"
 #include "data/RecordHelpers.h"
 #include "door/TextUtil.h"
+#include "game/Login.h"
+#include "game/MainLoop.h"
 #include "game/Movement.h"
 #include "game/Values.h"
 
 namespace vx {
 namespace {
 
-class MenuScope {
- public:
-  MenuScope(DoorConsole& door, uint8_t code) : door_(door) { door_.link().pushMenu(code); }
-  ~MenuScope() { door_.link().popMenu(); }
-  MenuScope(const MenuScope&) = delete;
-  MenuScope& operator=(const MenuScope&) = delete;
-
- private:
-  DoorConsole& door_;
-};
-
 std::string num(int64_t v) { return decimalText(v); }
 
 void normalColour(GameContext& ctx) { ctx.door.doorSetColor(ctx.door.state().defaultFore); }
-
-void discardStacked(GameContext& ctx) {
-  ctx.door.state().typeAhead.clear();
-  ctx.door.state().macroPlayback.clear();
-}
 
 int64_t clampToInt64(const Real& r) { return r.trunc(); }
 
@@ -340,7 +326,7 @@ bool specialPort(GameContext& ctx, int port) {
       federationTransport(ctx);
       return true;
     case 9:
-      // Sanctuary logoff.
+      sanctuaryLogoff(ctx);
       return true;
     case 1:  // the Federation's repair and equipment store
     case 2:  // Interstel
@@ -364,14 +350,14 @@ void portCommand(GameContext& ctx) {
   int number = 0;  // a port beyond the port file or a starbase above 200 is no port
   if (s != nullptr && (portOf(*s, ctx.files.portCount()) || starbaseOf(*s))) number = s->port;
   if (p.systemDamage[5] != 0 && number > 6) {
-    discardStacked(ctx);
+    discardStackedInput(ctx.door);
     d.doorSetColor(12);
     d.doorWriteLineNumbered(19, "Cargo Bay damaged.... Please see Damage Control from more information....");
     normalColour(ctx);
     return;
   }
   if (number == 0) {
-    discardStacked(ctx);
+    discardStackedInput(ctx.door);
     d.doorWriteLine();
     d.doorWriteLineNumbered(20, "There are no ports in this sector!!");
     return;
@@ -387,7 +373,7 @@ void portCommand(GameContext& ctx) {
       d.doorWriteLineNumbered(22, "Docking, One turn deducted.");
       turnTick(ctx);
     } else {
-      discardStacked(ctx);
+      discardStackedInput(ctx.door);
       d.doorSetColor(2);
       d.doorWriteLineNumbered(2, "You have no turns left!");
       normalColour(ctx);

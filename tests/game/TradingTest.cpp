@@ -254,6 +254,15 @@ TEST_F(TradingTest, PortTenSellsEverythingWithTheFederationsFactor) {
   EXPECT_EQ(100, p.orePricePct);
 }
 
+TEST_F(TradingTest, PortNineOffersSanctuary) {
+  session.currentSector = 9;
+  after("Log off in sanctuary (Y/N) ? ", "Y\r");
+  EXPECT_EQ(-1, dock());
+  EXPECT_EQ(kSanctuarySector, me.sector);
+  EXPECT_TRUE(session.endRequested);
+  EXPECT_EQ(249, me.turnsLeft);
+}
+
 class FederationFactorTest : public TradingTest {
  protected:
   Real factor() {
