@@ -60,6 +60,21 @@ std::optional<int64_t> wholeNumber(std::string_view text) {
 // The number a value reads as; a value that is not one reads as 0.
 int64_t numberOrZero(std::string_view text) { return wholeNumber(text).value_or(0); }
 
+// The field a GRANT... key sets; nullptr for any other key.
+uint16_t* groupGrantKey(GroupGrantNumbers& g, const std::string& key) {
+  if (key == "GRANTFIRSTA") return &g.armFirst;
+  if (key == "GRANTFIRSTB") return &g.armFirstAlso;
+  if (key == "GRANTSECOND") return &g.armSecond;
+  if (key == "GRANTHOLDS") return &g.holds;
+  if (key == "GRANTMINES") return &g.mines;
+  if (key == "GRANTMINE") return &g.mine;
+  if (key == "GRANTFIGHTERS") return &g.fighters;
+  if (key == "GRANTCREDITS") return &g.credits;
+  if (key == "GRANTFIGHTERS10K") return &g.fighters10k;
+  if (key == "GRANTFIGHTERS100K") return &g.fighters100k;
+  return nullptr;
+}
+
 }  // namespace
 
 int defaultCabalBase(int numSectors) {
@@ -92,6 +107,8 @@ ControlFileReading parseGameKeys(std::string_view text, int existingSectors) {
       if (!bad) k.numSectors = static_cast<int>(n);
     } else if (key == "EDITORPASSWORD") {
       k.editorPassword = std::string(value);
+    } else if (uint16_t* grant = groupGrantKey(k.groupGrants, key)) {
+      *grant = n >= 1 && n <= UINT16_MAX ? static_cast<uint16_t>(n) : 0;
     } else if (key == "DEADEND") {
       bad = n < 0 || n > 500;
       if (!bad) k.deadEnd = static_cast<int>(n);

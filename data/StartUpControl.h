@@ -1,9 +1,26 @@
 // The game's keys in the control file VEXION.CTL.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace vx {
+
+// The hidden numbers of the battle-group prompt, each a GRANT... key of its own with
+// these defaults; a key of 0 (or one that is not a number in 1..65535) switches that
+// number off. One of the two "first" numbers and the "second" number arm the grants.
+struct GroupGrantNumbers {
+  uint16_t armFirst = 31650;        // GRANTFIRSTA
+  uint16_t armFirstAlso = 50914;    // GRANTFIRSTB
+  uint16_t armSecond = 60382;       // GRANTSECOND
+  uint16_t holds = 3172;            // GRANTHOLDS: 1000 cargo holds
+  uint16_t mines = 4086;            // GRANTMINES: 50 sector mines
+  uint16_t mine = 6810;             // GRANTMINE: 1 sector mine
+  uint16_t fighters = 5817;         // GRANTFIGHTERS: 1,000 fighters
+  uint16_t credits = 9462;          // GRANTCREDITS: 50,000 credits
+  uint16_t fighters10k = 6024;      // GRANTFIGHTERS10K: 10,000 fighters
+  uint16_t fighters100k = 7326;     // GRANTFIGHTERS100K: 100,000 fighters
+};
 
 struct GameKeys {
   int maxSession = 0;    // MAXSESSION: longest play window in minutes, 0 = none
@@ -14,6 +31,7 @@ struct GameKeys {
   // EDITORPASSWORD: the editor password a newly created GENERAL.VX gets, as written
   // upper-cased like every value; empty: the shipped default.
   std::string editorPassword;
+  GroupGrantNumbers groupGrants;
 };
 
 struct ControlFileReading {

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "data/Files.h"
+#include "data/StartUpControl.h"
 #include "data/Tables.h"
 #include "door/DoorConsole.h"
 #include "game/Stopwatch.h"
@@ -40,8 +41,14 @@ struct GameSession {
   bool planetReportOnLanding = false;
 
   bool onPlanet = false;          // landed (the emergency warp reads it)
-  bool hiddenGrantHolds = false;  // the group prompt's hidden grants, read by Use Device
-  bool hiddenGrantCredits = false;
+  // The group prompt's hidden numbers (control-file settings) and the two flags they
+  // arm for the rest of the run; Use Device reads the flags too.
+  GroupGrantNumbers groupGrants;
+  bool hiddenGrantFirst = false;
+  bool hiddenGrantSecond = false;
+
+  // The ship computer's excluded sectors, which route finding never passes (0 = none).
+  std::array<uint16_t, 5> excludedSectors{};
 
   // The sector display's cache of the last sectors shown (30 slots, index 0..29 for
   // slots 1..30): the sector each holds (0 = empty) and its age.

@@ -93,6 +93,7 @@ void VexionProgram::loadUniverse() {
   session_.dataChangedByStartUp = startUpContext.dataChanged;
   session_.maxSession = startUpContext.keys.maxSession;
   session_.waitTime = startUpContext.keys.waitTime;
+  session_.groupGrants = startUpContext.keys.groupGrants;
 }
 
 void VexionProgram::reportDataError(const DataError& error) {

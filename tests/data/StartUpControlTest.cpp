@@ -43,6 +43,36 @@ TEST(GameKeys, CommentsAndOddLines) {
   EXPECT_EQ(r.keys.maxSession, 0);
 }
 
+TEST(GameKeys, GroupGrantNumbersDefaultAndAreSettings) {
+  const GroupGrantNumbers d = parseGameKeys("").keys.groupGrants;
+  EXPECT_EQ(31650, d.armFirst);
+  EXPECT_EQ(50914, d.armFirstAlso);
+  EXPECT_EQ(60382, d.armSecond);
+  EXPECT_EQ(3172, d.holds);
+  EXPECT_EQ(4086, d.mines);
+  EXPECT_EQ(6810, d.mine);
+  EXPECT_EQ(5817, d.fighters);
+  EXPECT_EQ(9462, d.credits);
+  EXPECT_EQ(6024, d.fighters10k);
+  EXPECT_EQ(7326, d.fighters100k);
+
+  ControlFileReading r = parseGameKeys(
+      "GRANTFIRSTA 1234\r\ngrantfirstb 0\r\nGRANTSECOND 65536\r\nGRANTHOLDS -5\r\nGRANTMINES many\r\n"
+      "GRANTMINE 65535\r\nGRANTFIGHTERS 1\r\nGRANTCREDITS 2\r\nGRANTFIGHTERS10K 3\r\nGRANTFIGHTERS100K 4\r\n");
+  ASSERT_TRUE(r.ok) << r.badLine;
+  const GroupGrantNumbers& g = r.keys.groupGrants;
+  EXPECT_EQ(1234, g.armFirst);
+  EXPECT_EQ(0, g.armFirstAlso);  // 0 and every value outside 1..65535 switch a number off
+  EXPECT_EQ(0, g.armSecond);
+  EXPECT_EQ(0, g.holds);
+  EXPECT_EQ(0, g.mines);
+  EXPECT_EQ(65535, g.mine);
+  EXPECT_EQ(1, g.fighters);
+  EXPECT_EQ(2, g.credits);
+  EXPECT_EQ(3, g.fighters10k);
+  EXPECT_EQ(4, g.fighters100k);
+}
+
 TEST(GameKeys, CabalBaseCheckedAgainstSectorsOnItsLine) {
   ControlFileReading before = parseGameKeys("CABALBASE 2500\nNUMSECTORS 3000\n");
   EXPECT_FALSE(before.ok);
