@@ -36,8 +36,10 @@ struct Exchange {
   int64_t lost = 0;
   int64_t killed = 0;
 };
+// When either side has no fighters there is nothing to fight: no draw, no exchange.
 Exchange engage(Random& random, int64_t pool, int64_t defenders) {
   Exchange e;
+  if (pool <= 0 || defenders <= 0) return e;
   do {
     if (pool - e.lost > 1000 && defenders - e.killed > 1000) {
       if (random.range(0, 99) <= 50) e.killed += 100; else e.lost += 100;

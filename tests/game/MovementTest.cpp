@@ -127,14 +127,13 @@ TEST_F(MovementTest, LostBattleWithCounterAttackDestroysTheShip) {
   me.fighters = 3;
   sector(6).fighters = 10;
   sector(6).fighterProgram = kCabal;
-  random.add({{100, 99}, {100, 51}, {100, 99}});  // all three lost
-  random.add({{10, 4}});                          // the counter-attack comes
-  random.add({{100, 0}});                         // one enemy lost to the empty pool
+  random.add({{100, 0}, {100, 99}, {100, 51}, {100, 99}});  // one destroyed, all three lost
+  random.add({{10, 4}});                          // the counter-attack comes: nothing to fight with
   battleMove("6\r", "3\r");
   EXPECT_NE(std::string::npos,
-            text().find("You lost 3 fighters, 0 remain.\nYou destroyed 0 enemy fighters, 10 remain.\n\n"
+            text().find("You lost 3 fighters, 0 remain.\nYou destroyed 1 enemy fighters, 9 remain.\n\n"
                         "Enemy counter-attack!\n\nYou lost 0 fighters, 0 remain.\n"
-                        "You destroyed 1 enemy fighters, 9 remain.\n\n"
+                        "You destroyed 0 enemy fighters, 9 remain.\n\n"
                         "Your ship has been destroyed. \nYou may start again tomorrow with a new ship.\n"));
   EXPECT_EQ(kDeadSector, me.sector);
   EXPECT_EQ(1, me.timesDied);
