@@ -35,7 +35,8 @@ std::optional<std::string> readSupplied(FileLocator& files, const std::string& n
 std::string readLocalName(DoorConsole& door) {
   KeySource& keys = door.services().keys;
   std::string text;
-  for (;;) {
+  // Without a local keyboard nobody can answer: the name stays empty.
+  while (keys.attached()) {
     if (!keys.keyWaiting()) {
       door.services().waiter.idle(50);
       continue;

@@ -12,6 +12,9 @@ class KeySource {
   // arrives as 0 followed by its scan code on the next call. Returns -1 when no key
   // is waiting (never blocks). A headless console never has a key.
   virtual int readKey() = 0;
+  // False when there is no local keyboard at all (a console without a tty), so nothing
+  // waits for a key that can never come.
+  virtual bool attached() const { return true; }
 };
 
 // The keyboard of a console without a tty: no key ever arrives.
@@ -19,6 +22,7 @@ class NoKeys final : public KeySource {
  public:
   bool keyWaiting() override { return false; }
   int readKey() override { return -1; }
+  bool attached() const override { return false; }
 };
 
 }  // namespace vx

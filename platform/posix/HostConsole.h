@@ -52,6 +52,7 @@ class HostConsole final : public KeySource {
 
   bool keyWaiting() override;
   int readKey() override;
+  bool attached() const override { return !headless_ && !inputGone_; }
 
  private:
   void write(std::string_view bytes);

@@ -58,6 +58,7 @@ class LocalConsole final : public KeySource {
     begin();
     return started_ ? host_.readKey() : -1;
   }
+  bool attached() const override { return !headless(); }
 
  private:
   HostConsole host_;

@@ -157,6 +157,17 @@ TEST(VexionLocal, TerminateSignalEndsALocalSessionAsALostCarrier) {
   EXPECT_EQ(0, vexion->waitExit(3000));
 }
 
+TEST(VexionLocal, ALocalStartWithoutAKeyboardDoesNotWaitForTheName) {
+  TempDir dir;
+  dir.seedDefaults();
+  // Standard input is not a terminal: the console is headless and has no keyboard.
+  PtyProcess vexion({"/bin/sh", "-c", "exec \"$0\" /L </dev/null", binPath("vexion")}, {.cwd = dir.path()});
+  for (int i = 0; i < 100 && !dir.exists("GENERAL.VX"); ++i) vexion.output().settle(50);
+  EXPECT_TRUE(dir.exists("GENERAL.VX")) << "the start-up went past the name prompt";
+  vexion.signal(SIGTERM);
+  EXPECT_EQ(0, vexion.waitExit(4000));
+}
+
 class VexionCaller : public ::testing::Test {
  protected:
   void startCaller(const std::string& first, const std::string& last, int graphics, int minutes,
