@@ -53,7 +53,8 @@ void playerDeath(GameContext& ctx, int dead) {
 
   for (int n = 1; n <= kMaxPlanets; ++n) {
     PlanetRecord& pl = u.planets[n];
-    if (ownerOf(pl.defenseProgram) != dead) continue;
+    // Only planets that exist revolt; a free record keeps what it holds.
+    if (!pl.active || ownerOf(pl.defenseProgram) != dead) continue;
     if (heir != 0) {
       pl.defenseProgram = static_cast<int16_t>(heir);
       continue;
