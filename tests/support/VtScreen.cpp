@@ -2,28 +2,13 @@
 
 #include <algorithm>
 
+#include "platform/Cp437.h"
+
 namespace vx::test {
 
 namespace {
 constexpr int kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 }  // namespace
 
 int VtCell::pcForeground() const {
@@ -63,7 +48,7 @@ const VtCell& VtScreen::cell(int row, int col) const {
 std::string VtScreen::rowText(int row) const {
   std::string out;
   if (row < 1 || row > rows_) return out;
-  for (int c = 1; c <= cols_; ++c) appendUtf8(out, cell(row, c).ch);
+  for (int c = 1; c <= cols_; ++c) cp437::appendUtf8(out, cell(row, c).ch);
   while (!out.empty() && out.back() == ' ') out.pop_back();
   return out;
 }
