@@ -202,7 +202,8 @@ int Xmodem::send(const std::string& path, bool crcAllowed, bool oneKAllowed, con
           acked = true;
           break;
         }
-        if (b == link::kNak) {
+        // A receiver that lost the first block asks for it again with "C".
+        if (b == link::kNak || (b == xmodem::kCrcRequest && stats_.crc && blockCount == 1)) {
           stats_.blockErrors++;
           stats_.totalErrors++;
           break;
