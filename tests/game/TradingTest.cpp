@@ -254,6 +254,28 @@ TEST_F(TradingTest, PortTenSellsEverythingWithTheFederationsFactor) {
   EXPECT_EQ(100, p.orePricePct);
 }
 
+TEST_F(TradingTest, TheReportsFiguresStayDecimalInHexadecimalMode) {
+  state.hexMode = true;
+  after("do you want to buy [ ", "0\r");
+  EXPECT_EQ(-1, dock());
+  EXPECT_NE(std::string::npos, text().find("Ore....... Buying     7.76    2000        0\n")) << text();
+  EXPECT_NE(std::string::npos, text().find("Time left: 3Ch  *  Turns:  0F9h\n")) << text();
+}
+
+TEST_F(TradingTest, AnyOfferReplyButYDeclines) {
+  me.cargoOre = 10;
+  for (const std::string& reply : std::vector<std::string>{"YES\r", "-1\r", std::string(300, 'Y') + "\r", "70000\r"}) {
+    after("do you want to sell [ 10 ] ?", "\r");
+    after("Do you accept ? ", reply);
+    after("do you want to buy [ 15 ] ?", "0\r");
+    EXPECT_EQ(-1, dock());
+  }
+  EXPECT_EQ(10, me.cargoOre);
+  EXPECT_EQ(35000, me.credits);
+  EXPECT_EQ(2000, port(11).ore);
+  EXPECT_EQ(4 * 2 * 10, universe.general.companies[4].revenue);
+}
+
 TEST_F(TradingTest, PortNineOffersSanctuary) {
   session.currentSector = 9;
   after("Log off in sanctuary (Y/N) ? ", "Y\r");
