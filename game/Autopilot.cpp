@@ -1,9 +1,8 @@
 #include "game/Autopilot.h"
 
-#include <limits>
-
 #include "combat/Devices.h"
 #include "door/TextUtil.h"
+#include "game/CombatCommon.h"
 #include "game/MainLoop.h"
 
 namespace vx {
@@ -41,31 +40,6 @@ void writeLine(DoorConsole& d, bool numbered, int line, std::string_view text) {
 }
 
 }  // namespace
-
-int64_t saturatedNumber(std::string_view text, int64_t lo, int64_t hi) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-  if (i == text.size()) return 0;
-  constexpr int64_t kFar = int64_t{1} << 40;  // beyond every field; stops the growth
-  int64_t value = 0;
-  for (; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return 0;
-    if (value < kFar) value = value * 10 + (text[i] - '0');
-  }
-  if (negative) value = -value;
-  return value < lo ? lo : value > hi ? hi : value;
-}
-
-uint16_t readWordSaturated(DoorConsole& door) {
-  return static_cast<uint16_t>(saturatedNumber(door.doorReadLine(), 0, std::numeric_limits<uint16_t>::max()));
-}
-
-int32_t readLongSaturated(DoorConsole& door) {
-  return static_cast<int32_t>(saturatedNumber(door.doorReadLine(), std::numeric_limits<int32_t>::min(),
-                                              std::numeric_limits<int32_t>::max()));
-}
 
 bool acceptDestination(GameContext& ctx, uint16_t target, bool numbered) {
   DoorConsole& d = ctx.door;
@@ -111,7 +85,7 @@ void autopilotCommand(GameContext& ctx) {
   d.doorWriteLine();
   d.doorWriteNumbered(26, "What sector do you wish to go to ? ");
   d.doorSetColor(kAnswerColour);
-  const uint16_t target = readWordSaturated(d);
+  const uint16_t target = readSaturatedWord(d);
   normalColour(ctx);
   if (!acceptDestination(ctx, target, true)) return;
 

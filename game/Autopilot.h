@@ -25,10 +25,4 @@ std::string autopilotCourse(const UserRecord& p, const Route& route);
 // stacked input is discarded (as link lines 27 and 28 when numbered). True when valid.
 bool acceptDestination(GameContext& ctx, uint16_t target, bool numbered);
 
-// Numeric answers that saturate: a number beyond the field's range gives its nearest
-// end instead of wrapping or reading as 0; what is not a number reads as 0.
-int64_t saturatedNumber(std::string_view text, int64_t lo, int64_t hi);
-uint16_t readWordSaturated(DoorConsole& door);
-int32_t readLongSaturated(DoorConsole& door);
-
 }  // namespace vx

@@ -200,17 +200,5 @@ TEST_F(AutopilotTest, TheCourseIsFlownUntilAGuardedSectorIsDeclined) {
   EXPECT_NE(std::string::npos, text().find("Move to what sector? 14\n<Attack>\nHow many fighters do you wish to use [0]? 0\n"));
 }
 
-TEST(SaturatedNumber, BeyondTheRangeGivesItsEnd) {
-  EXPECT_EQ(65535, saturatedNumber("70000", 0, 65535));
-  EXPECT_EQ(65535, saturatedNumber("99999999999999999999999", 0, 65535));
-  EXPECT_EQ(0, saturatedNumber("-5", 0, 65535));
-  EXPECT_EQ(12, saturatedNumber("  +12", 0, 65535));
-  EXPECT_EQ(0, saturatedNumber("12a", 0, 65535));
-  EXPECT_EQ(0, saturatedNumber("", 0, 65535));
-  EXPECT_EQ(0, saturatedNumber("-", 0, 65535));
-  EXPECT_EQ(2147483647, saturatedNumber("5000000000", INT32_MIN, INT32_MAX));
-  EXPECT_EQ(INT32_MIN, saturatedNumber("-5000000000", INT32_MIN, INT32_MAX));
-}
-
 }  // namespace
 }  // namespace vx::test
