@@ -92,7 +92,8 @@ void DoorLink::sendScreenPacket(char letter, int n, std::string_view data) {
 // --- screen blocks ---
 
 void DoorLink::beginScreen(int screenNumber) {
-  if (s_.state.localMode || screenNumber < 1 || screenNumber > 255) return;
+  // 254 and 255 carry the universe size and the game's identity, never a screen.
+  if (s_.state.localMode || screenNumber < 1 || screenNumber >= kUniverseScreen) return;
   // A block still open is finished first, so none of its output is lost.
   if (screenNumber_ != 0) endScreen();
   screenNumber_ = screenNumber;

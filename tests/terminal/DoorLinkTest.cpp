@@ -186,6 +186,15 @@ TEST_F(DoorLinkTest, ABlockBeyond4096BytesGoesOutAsPlainText) {
   EXPECT_EQ(line.takeSent(), "");
 }
 
+TEST_F(DoorLinkTest, ScreenNumbersOutsideTheGamesRangeAreNotRecorded) {
+  for (int n : {0, 254, 255, 300, -1}) {
+    link.beginScreen(n);
+    EXPECT_FALSE(link.recording()) << n;
+  }
+  link.beginScreen(253);
+  EXPECT_TRUE(link.recording());
+}
+
 TEST_F(DoorLinkTest, ANewBlockFinishesTheOpenOne) {
   screenOf(3, "first");
   link.beginScreen(4);
