@@ -1,10 +1,12 @@
 #include "platform/posix/HostConsole.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/posix/SignalBridge.h"
 
@@ -20,6 +22,10 @@ HostConsole::HostConsole(TextScreen& screen, Clock& clock, Options options)
 
 HostConsole::~HostConsole() { shutdown(); }
 
+// The terminal is written without blocking: a terminal that nobody reads (a board
+// running the door under a detached session, a sysop who pressed scroll lock) loses
+// local output, never the caller's game. Once it takes bytes again the whole screen is
+// drawn anew, since what it missed is unknown.
 void HostConsole::write(std::string_view bytes) {
   if (outputBroken_) return;
   const char* p = bytes.data();
@@ -29,11 +35,18 @@ void HostConsole::write(std::string_view bytes) {
     if (n > 0) {
       p += n;
       left -= static_cast<size_t>(n);
+      if (stalled_) {
+        stalled_ = false;
+        repaintWanted_ = true;
+      }
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else if (n < 0 && errno == EAGAIN) {
       pollfd pfd{out_, POLLOUT, 0};
-      if (poll(&pfd, 1, 1000) <= 0) return;  // a stuck terminal loses output, never the game
+      if (poll(&pfd, 1, stalled_ ? 0 : 200) <= 0) {
+        stalled_ = true;
+        return;
+      }
     } else {
       outputBroken_ = true;  // the terminal is gone
       return;
@@ -49,11 +62,13 @@ void HostConsole::enterRaw() {
   raw.c_cc[VMIN] = 0;  // reads return at once with what is there
   raw.c_cc[VTIME] = 0;
   tcsetattr(in_, TCSANOW, &raw);
+  setNonBlocking(true);
   setFatalTty(in_, &original_, out_);
 }
 
 void HostConsole::leaveRaw() {
   setFatalTty(-1, nullptr, -1);
+  setNonBlocking(false);
   tcsetattr(in_, TCSANOW, &original_);
 }
 
@@ -74,6 +89,16 @@ void HostConsole::start() {
   updateSize();
   screen_.setObserver(&renderer_);
   renderer_.begin();
+}
+
+void HostConsole::setNonBlocking(bool on) {
+  if (on) {
+    originalFlags_ = fcntl(out_, F_GETFL);
+    if (originalFlags_ >= 0) fcntl(out_, F_SETFL, originalFlags_ | O_NONBLOCK);
+  } else if (originalFlags_ >= 0) {
+    fcntl(out_, F_SETFL, originalFlags_);
+    originalFlags_ = -1;
+  }
 }
 
 void HostConsole::shutdown() {
@@ -97,9 +122,10 @@ void HostConsole::resume() {
 }
 
 void HostConsole::serviceSignals() {
-  if (!takeResizeRequest() || !active_) return;
-  updateSize();
-  renderer_.repaint();
+  const bool resized = takeResizeRequest();
+  if (!active_) return;
+  if (resized) updateSize();
+  if (resized || std::exchange(repaintWanted_, false)) renderer_.repaint();
 }
 
 void HostConsole::readInput() {

@@ -60,6 +60,7 @@ class HostConsole final : public KeySource {
   void enterRaw();
   void leaveRaw();
   void updateSize();
+  void setNonBlocking(bool on);
 
   TextScreen& screen_;
   Clock& clock_;
@@ -68,6 +69,9 @@ class HostConsole final : public KeySource {
   bool active_ = false;     // the terminal is ours (raw, alternate screen)
   bool outputBroken_ = false;
   bool inputGone_ = false;
+  bool stalled_ = false;        // the terminal took nothing lately: output is dropped
+  bool repaintWanted_ = false;  // output was dropped: draw everything once it flows
+  int originalFlags_ = -1;      // the output descriptor's flags before start()
   termios original_{};
   KeyDecoder decoder_;
   HostRenderer renderer_;

@@ -1,6 +1,7 @@
 // vexion, the game door: builds the real platform, runs the game, and turns every way
 // out (a normal end, a lost caller, a run-time error) into the exit handlers and the
 // exit code.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -169,7 +170,8 @@ int main(int argc, char** argv) {
 
   const bool showPicture = console.started() || (!console.decided() && isatty(STDOUT_FILENO));
   if (console.started()) console.host().shutdown();
-  if (showPicture) {
+  pollfd out{STDOUT_FILENO, POLLOUT, 0};
+  if (showPicture && poll(&out, 1, 200) == 1) {  // a terminal nobody reads gets nothing
     const std::string picture = finalPicture(screen);
     [[maybe_unused]] ssize_t written = write(STDOUT_FILENO, picture.data(), picture.size());
   }

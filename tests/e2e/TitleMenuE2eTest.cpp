@@ -202,6 +202,21 @@ TEST_F(VexionCaller, SeesTheTitleInColourAndLeaves) {
   EXPECT_NE(std::string::npos, vexion->screen().text().find("De-initializing fossil.")) << vexion->screen().text();
 }
 
+TEST_F(VexionCaller, ASysopTerminalNobodyReadsDoesNotHoldUpTheCaller) {
+  startCaller("Ada", "Byron", 2, 60);
+  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  // From here on nobody reads the sysop's terminal, while the caller asks for the
+  // instructions forty times: far more local output than the terminal can hold.
+  std::string reads;
+  for (int i = 0; i < 40; ++i) reads += "R;";
+  line.send(reads + "R\r");
+  int menus = 0;
+  while (menus < 41 && line.expect(kMenu, 6000)) ++menus;
+  EXPECT_EQ(41, menus) << "the caller got every screen";
+  line.send("E\r");
+  EXPECT_EQ(0, vexion->waitExit(8000));
+}
+
 TEST_F(VexionCaller, HangingUpEndsTheCall) {
   startCaller("Ada", "Byron", 2, 60);
   ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
