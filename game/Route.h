@@ -52,6 +52,8 @@ struct TransporterMap {
   // Sectors 0..numSectors: 1 where a starbase sends ships on (its owner is the player or
   // on the player's team, or its price is below 64000).
   std::vector<uint8_t> sendsFrom;
+  // The sectors that send ships on, ascending: those of sendsFrom and port 5's.
+  std::vector<uint16_t> senders;
 };
 
 // The link list for a player: the first sector with port 5, then the sectors holding
@@ -83,28 +85,67 @@ struct RouteResult {
   bool found() const { return outcome == RouteOutcome::found; }
 };
 
+// Which sectors warp into each sector: made once for many searches over a universe
+// whose warps do not change meanwhile (make a new one after they do).
+class RouteIndex {
+ public:
+  explicit RouteIndex(const Universe& u);
+  int numSectors() const { return numSectors_; }
+  // The sectors with a warp into v, ascending (one entry per warp); none outside 1..n.
+  std::span<const uint16_t> into(int v) const;
+
+ private:
+  int numSectors_ = 0;
+  std::vector<uint32_t> start_;
+  std::vector<uint16_t> from_;
+};
+
 // The search, with its work space kept between searches (one finder per thread).
 class RouteFinder {
  public:
   // player decides which forces are hostile (the safety flag); excluded holds sector
   // numbers never expanded (0 = none); transporters may be null (warps only).
+  //
+  // With an index of the same universe the search runs from both ends and meets in the
+  // middle, which visits far fewer sectors; the route is the same one: every sector
+  // of a route has as predecessor the lowest-numbered sector one level closer to the
+  // start that leads to it, and of its ways there a warp before a transporter hop.
   RouteResult find(const Universe& u, int player, int from, int to, std::span<const uint16_t> excluded,
-                   const TransporterMap* transporters);
+                   const TransporterMap* transporters, const RouteIndex* index = nullptr);
 
  private:
+  RouteResult findForward(const Universe& u, int player, int from, int to, std::span<const uint16_t> excluded,
+                          const TransporterMap* transporters);
+  RouteResult findBothWays(const Universe& u, int player, int from, int to, std::span<const uint16_t> excluded,
+                           const TransporterMap* transporters, const RouteIndex& index);
+  void prepare(const Universe& u, const TransporterMap* transporters);
+
   void reach(int sector, int from, int level, uint8_t link);
   void expand(const Universe& u, int sector, int level, std::span<const uint16_t> excluded,
               const TransporterMap* transporters);
   void transport(int from, int level);
 
-  std::vector<uint16_t> predecessor_;  // 0 = unreached
-  std::vector<uint8_t> level_;
-  std::vector<uint8_t> link_;  // 255: by a warp, else the starbase of the transporter hop
-  std::vector<uint64_t> frontier_;  // sectors of the level being expanded, as bits
+  // The search state of one sector, valid once the sector is reached.
+  struct Node {
+    uint16_t predecessor;
+    uint8_t level;
+    uint8_t link;  // 255: by a warp, else the starbase of the transporter hop
+  };
+  bool reached(int sector) const { return (reached_[static_cast<size_t>(sector) >> 6] >> (sector & 63)) & 1; }
+
+  std::vector<Node> nodes_;
+  std::vector<uint64_t> reached_;   // sectors reached, as bits
+  std::vector<uint64_t> frontier_;  // sectors of the level being expanded
   std::vector<uint64_t> next_;      // sectors reached at the level after it
   std::vector<StarbaseLink> usable_;  // links within the price limit, in list order
   int numSectors_ = 0;
-  int target_ = 0;
+
+  // The search from both ends: levels from the start and to the destination (255: not
+  // reached), the shortest routes' sectors beyond the start's side by their level, and
+  // the transporter hop that reaches a sector (255: none).
+  static constexpr uint8_t kUnseen = 255;
+  std::vector<uint8_t> forward_, backward_, middle_, entryLink_;
+  std::vector<uint16_t> forwardFrontier_, backwardFrontier_, grown_, layer_, nextLayer_;
 };
 
 // The current player's search from one sector to another, with the session's excluded

@@ -37,10 +37,18 @@ Universe chain(int n) {
   return graph(n, warps);
 }
 
+// Searches forward only and from both ends with an index; both must give the same.
 RouteResult search(const Universe& u, int from, int to, std::vector<uint16_t> excluded = {},
                    const TransporterMap* transporters = nullptr) {
   RouteFinder finder;
-  return finder.find(u, kMe, from, to, excluded, transporters);
+  const RouteResult forward = finder.find(u, kMe, from, to, excluded, transporters);
+  const RouteIndex index(u);
+  const RouteResult both = finder.find(u, kMe, from, to, excluded, transporters, &index);
+  EXPECT_EQ(forward.outcome, both.outcome) << from << " -> " << to;
+  EXPECT_EQ(forward.route, both.route) << from << " -> " << to;
+  EXPECT_EQ(forward.sectors, both.sectors) << from << " -> " << to;
+  EXPECT_EQ(forward.safe, both.safe) << from << " -> " << to;
+  return forward;
 }
 
 TEST(Route, TiesGoToTheLowerPredecessorThenTheLowerSlot) {
@@ -295,7 +303,7 @@ Route literalSearch(const Universe& u, int from, int to, const std::vector<uint1
   return r;
 }
 
-TEST(Route, AgreesWithTheStepByStepSearchOnRandomUniverses) {
+TEST(Route, BothSearchesAgreeWithTheStepByStepSearchOnRandomUniverses) {
   SeededRandom random(77);
   for (int round = 0; round < 4; ++round) {
     const int n = 600;
@@ -316,6 +324,7 @@ TEST(Route, AgreesWithTheStepByStepSearchOnRandomUniverses) {
     const std::vector<uint16_t> excluded{static_cast<uint16_t>(1 + random.below(n)), 0,
                                          static_cast<uint16_t>(1 + random.below(n))};
     RouteFinder finder;
+    const RouteIndex index(u);
     int foundCount = 0, hopCount = 0, tried = 0;
     for (int pair = 0; pair < 300; ++pair) {
       const int from = 1 + random.below(n), to = 1 + random.below(n);
@@ -326,6 +335,8 @@ TEST(Route, AgreesWithTheStepByStepSearchOnRandomUniverses) {
       const RouteResult r = finder.find(u, kMe, from, to, excluded, t);
       ASSERT_EQ(found, r.found()) << from << " -> " << to;
       ASSERT_EQ(expected, r.route) << from << " -> " << to;
+      const RouteResult both = finder.find(u, kMe, from, to, excluded, t, &index);
+      ASSERT_EQ(expected, both.route) << from << " -> " << to << " from both ends";
       ++tried;
       foundCount += found;
       for (size_t k = 1; k < r.route.size(); ++k) hopCount += r.route[k] >= 10000;
