@@ -1,6 +1,9 @@
 #include "game/MainLoop.h"
 
 #include "door/TextUtil.h"
+#include "game/Combat.h"
+#include "game/DamageControl.h"
+#include "game/Forces.h"
 #include "game/Help.h"
 #include "game/Login.h"
 #include "game/MainLoopScreens.h"
@@ -40,14 +43,14 @@ bool confirmQuit(GameContext& ctx) {
 // Every letter of the prompt and the rule that carries it out. Rules not built yet have
 // none and answer nothing.
 constexpr std::array<CommandEntry, 24> kCommands{{
-    {'A', nullptr},             // attack a ship
+    {'A', attackCommand},       // attack a ship
     {'B', nullptr},             // use a device
     {'C', nullptr},             // ship computer
-    {'D', nullptr},             // leave or program sector mines
+    {'D', minesCommand},        // leave or program sector mines
     {'E', nullptr},             // sysop editor (only with remoteEditor, or locally)
-    {'F', nullptr},             // take or leave fighters
+    {'F', fightersCommand},     // take or leave fighters
     {'G', nullptr},             // launch a scout or battle group
-    {'H', nullptr},             // damage control
+    {'H', damageControlCommand},  // damage control
     {'I', showPlayerInfo},      // player information
     {'J', nullptr},             // create a planet
     {'L', nullptr},             // land on a planet
