@@ -24,7 +24,10 @@ uint64_t clockSeed(const DateTime& t) {
 }  // namespace
 
 VexionProgram::VexionProgram(VexionPlatform& platform)
-    : platform_(platform), door_(platform.door, platform.lines, platform.makeSerial), files_(platform.fs) {}
+    : platform_(platform),
+      door_(platform.door, platform.lines, platform.makeSerial),
+      link_(door_.door()),
+      files_(platform.fs) {}
 
 VexionProgram::~VexionProgram() = default;
 
@@ -111,7 +114,7 @@ void VexionProgram::titleMenu() {
     if (answer == "R") {
       door.doorShowFile("VXinstr");
     } else if (answer == "ZELINKON") {
-      // The link with the player's terminal is switched on here once it exists.
+      door.link().linkOn();
     } else if (answer == "ZELINKOFF") {
       door.link().linkOff();
     } else if (answer == "E") {

@@ -18,6 +18,7 @@
 #include "platform/Line.h"
 #include "platform/MemoryProbe.h"
 #include "platform/Random.h"
+#include "terminal/ConsoleLink.h"
 
 namespace vx {
 
@@ -65,6 +66,7 @@ class VexionProgram {
 
   VexionPlatform& platform_;
   DoorSession door_;
+  ConsoleLink link_;  // the accelerated link with the player's terminal, for the whole run
   GameSession session_;
   SeededRandom random_{0};
   DataFiles files_;

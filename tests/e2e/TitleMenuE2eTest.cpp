@@ -217,6 +217,33 @@ TEST_F(VexionCaller, ASysopTerminalNobodyReadsDoesNotHoldUpTheCaller) {
   EXPECT_EQ(0, vexion->waitExit(8000));
 }
 
+TEST_F(VexionCaller, ZelinkonAtTheTitleMenuSwitchesTheLinkOnAndOff) {
+  using namespace std::string_literals;
+  startCaller("Ada", "Byron", 2, 60);
+  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  line.send("zelinkon\r");
+  // The game's identity as screen 255, then the terminal's version and options, asked twice.
+  ASSERT_TRUE(line.expect("\x01S", 3000)) << visible(line.received().all());
+  line.received().settle(100);
+  line.send("\x06");
+  for (const char* answer : {"\x16", "\x16"}) {
+    ASSERT_TRUE(line.expect("\x01V", 3000)) << visible(line.received().all());
+    line.send(answer);
+  }
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(line.expect("\x01I", 3000)) << visible(line.received().all());
+    line.send("\x00"s);
+  }
+  // With the link on, colours travel as link codes.
+  EXPECT_TRUE(line.expect("\x01" "F\x03Vextrion: [\x01" "F\x0fP\x01" "F\x03]lay Game", 5000))
+      << visible(line.received().all());
+  line.send("ZELINKOFF\r");
+  EXPECT_TRUE(line.expect("\x01OFF\x01OFF", 3000)) << visible(line.received().all());
+  EXPECT_TRUE(line.expect(kMenu, 3000)) << "plain colours again: " << visible(line.received().all());
+  line.send("E\r");
+  EXPECT_EQ(0, vexion->waitExit());
+}
+
 TEST_F(VexionCaller, HangingUpEndsTheCall) {
   startCaller("Ada", "Byron", 2, 60);
   ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
