@@ -4,6 +4,7 @@
 #include <string>
 
 #include "combat/Devices.h"
+#include "combat/Engagement.h"
 #include "data/AuxFiles.h"
 #include "data/RecordHelpers.h"
 #include "door/TextUtil.h"
@@ -27,34 +28,6 @@ bool hostileTo(GameContext& ctx, int programCode) {
   int owner = ownerOf(programCode);
   int me = ctx.session.currentPlayer;
   return owner != me && !sameTeam(ctx.universe, owner, me);
-}
-
-int32_t clampNonNegative(int64_t v) { return saturateToInt32(v < 0 ? 0 : v); }
-
-// One engagement: the attacker's pool against the defenders until one side is spent.
-struct Exchange {
-  int64_t lost = 0;
-  int64_t killed = 0;
-};
-// When either side has no fighters there is nothing to fight: no draw, no exchange.
-Exchange engage(Random& random, int64_t pool, int64_t defenders) {
-  Exchange e;
-  if (pool <= 0 || defenders <= 0) return e;
-  do {
-    if (pool - e.lost > 1000 && defenders - e.killed > 1000) {
-      if (random.range(0, 99) <= 50) e.killed += 100; else e.lost += 100;
-    }
-    if (random.range(0, 99) <= 50) e.killed += 1; else e.lost += 1;
-  } while (e.lost < pool && e.killed < defenders);
-  return e;
-}
-
-void showExchange(GameContext& ctx, const Exchange& e, int32_t mine, int32_t theirs) {
-  DoorConsole& d = ctx.door;
-  d.doorWriteLine();
-  d.doorWriteLine("You lost " + num(e.lost) + " fighters, " + num(mine) + " remain.");
-  d.doorWriteLine("You destroyed " + num(e.killed) + " enemy fighters, " + num(theirs) + " remain.");
-  d.doorWriteLine();
 }
 
 void destroyedByBattle(GameContext& ctx) {
@@ -315,20 +288,19 @@ bool fighterBattle(GameContext& ctx, int32_t& enemy) {
     d.doorWriteLine("You won!");
     return true;
   }
-  auto fight = [&](int64_t pool) {
-    Exchange e = engage(ctx.random, pool, enemy);
-    p.fighters = clampNonNegative(int64_t{p.fighters} - e.lost);
-    enemy = clampNonNegative(int64_t{enemy} - e.killed);
-    showExchange(ctx, e, p.fighters, enemy);
+  // The engagement every fight shares (combat/Engagement.h).
+  auto battle = [&](int64_t pool) {
+    const Exchange e = fight(ctx.random, pool, p.fighters, enemy);
+    showExchange(d, e, p.fighters, enemy);
   };
-  fight(committed);
+  battle(committed);
   if (enemy == 0) {
     d.doorWriteLine("You won!");
     return true;
   }
   if (ctx.random.range(0, 9) > 3) {
     d.doorWriteLine("Enemy counter-attack!");
-    fight(p.fighters);
+    battle(p.fighters);
     if (enemy == 0) {
       d.doorWriteLine("You won!");
       return true;
