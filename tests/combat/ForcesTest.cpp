@@ -256,10 +256,19 @@ TEST_F(ForcesTest, EachMineProgramCommandSetsItsCode) {
 }
 
 TEST_F(ForcesTest, DroppingZeroIntoAnEmptySectorClaimsIt) {
-  EXPECT_EQ(-1, mines({{kDrop, "\r"}, {kMineCommand, "Q\r"}}));
-  EXPECT_NE(std::string::npos, text().find("0 mines. Program set to <Attack all but self/team for player #1>\n"));
-  EXPECT_EQ(1, here().mineProgram);
-  EXPECT_EQ(0, here().mines);
+  me.mines = 7;
+  // No number, and a number below the field's range, read as 0.
+  for (const std::string reply : {"\r", "abc\r", "-5\r"}) {
+    SCOPED_TRACE(reply);
+    here().mineProgram = 0;
+    mark();
+    EXPECT_EQ(-1, mines({{kDrop, reply}, {kMineCommand, "x\r"}, {kMineCommand, "Q\r"}}));
+    EXPECT_NE(std::string::npos,
+              textSinceMark().find("0 mines. Program set to <Attack all but self/team for player #1>\n"));
+    EXPECT_EQ(1, here().mineProgram);
+    EXPECT_EQ(0, here().mines);
+    EXPECT_EQ(7, me.mines);
+  }
 }
 
 TEST_F(ForcesTest, MoreMinesOnOnesOwnResetTheProgram) {
