@@ -1,9 +1,11 @@
 #include "game/MainLoop.h"
 
 #include "door/TextUtil.h"
+#include "game/Autopilot.h"
 #include "game/Combat.h"
 #include "game/DamageControl.h"
 #include "game/Forces.h"
+#include "game/Groups.h"
 #include "game/Help.h"
 #include "game/Login.h"
 #include "game/MainLoopScreens.h"
@@ -49,7 +51,7 @@ constexpr std::array<CommandEntry, 24> kCommands{{
     {'D', minesCommand},        // leave or program sector mines
     {'E', nullptr},             // sysop editor (only with remoteEditor, or locally)
     {'F', fightersCommand},     // take or leave fighters
-    {'G', nullptr},             // launch a scout or battle group
+    {'G', battleGroupCommand},  // launch a scout or battle group
     {'H', damageControlCommand},  // damage control
     {'I', showPlayerInfo},      // player information
     {'J', nullptr},             // create a planet
@@ -64,7 +66,7 @@ constexpr std::array<CommandEntry, 24> kCommands{{
     {'U', nullptr},             // starbase maintenance
     {'V', recordMacroCommand},  // record the CTRL-N macro
     {'W', nullptr},             // plasma device
-    {'Y', nullptr},             // autopilot
+    {'Y', autopilotCommand},    // autopilot
     {'Z', showInstructions},    // the instructions file
     {'?', helpCommand},         // help menu
 }};

@@ -8,6 +8,7 @@
 
 #include "combat/Devices.h"
 #include "game/Autopilot.h"
+#include "game/MainLoop.h"
 #include "game/Movement.h"
 #include "tests/support/GameFixture.h"
 
@@ -198,6 +199,24 @@ TEST_F(AutopilotTest, TheCourseIsFlownUntilAGuardedSectorIsDeclined) {
   EXPECT_EQ("", state.typeAhead);  // the rest of the course is gone
   EXPECT_EQ(100, sector(14).fighters);
   EXPECT_NE(std::string::npos, text().find("Move to what sector? 14\n<Attack>\nHow many fighters do you wish to use [0]? 0\n"));
+}
+
+TEST_F(AutopilotTest, TheCommandLoopFliesAnEnteredCourse) {
+  after("Main Command (?=Help) ? ", "y\r");
+  after("What sector do you wish to go to ? ", "14\r");
+  after("Enter course into autopilot (Y/N) ? ", "Y\r");
+  after("Sector: 14\r\n", "");
+  after("Main Command (?=Help) ? ", "g\r");  // the next prompt after the course
+  after("What sector do you wish to send a battle group to ? ", "0\r");
+  after("Main Command (?=Help) ? ", "Q\r");
+  after("Are you sure (Y/N) ? ", "Y\r");
+  auto c = ctx();
+  EXPECT_EQ(-1, run([&] { commandLoop(c); }));
+  EXPECT_NE(std::string::npos, text().find("Main Command (?=Help) ? M\n<Move>\nWarps lead to: 12, 14\nMove to what sector? 14\n"));
+  EXPECT_NE(std::string::npos, text().find("<Scout/Battle-Group>\n\nWhat sector do you wish to send a battle group to ? 0\n"
+                                           "Invalid sector number!\n"));
+  EXPECT_EQ(14, me.sector);
+  EXPECT_EQ(248, me.turnsLeft);
 }
 
 }  // namespace

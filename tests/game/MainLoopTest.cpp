@@ -100,7 +100,7 @@ TEST_F(MainLoopTest, BadRepliesDoNothing) {
 }
 
 TEST_F(MainLoopTest, LettersOfCommandsNotBuiltYetAnswerNothing) {
-  for (const char* letter : {"b", "C", "E", "g", "J", "l", "O", "R", "T", "u", "W", "y"}) {
+  for (const char* letter : {"b", "C", "E", "J", "l", "O", "R", "T", "u", "W"}) {
     command(letter);
   }
   quit();
@@ -108,7 +108,7 @@ TEST_F(MainLoopTest, LettersOfCommandsNotBuiltYetAnswerNothing) {
   const std::vector<SectorRecord> sectors = universe.sectors;
   EXPECT_EQ(-1, loop());
   // Each answer is followed by the blank line and the next display at once.
-  for (const char* letter : {"b", "C", "E", "g", "J", "l", "O", "R", "T", "u", "W", "y"})
+  for (const char* letter : {"b", "C", "E", "J", "l", "O", "R", "T", "u", "W"})
     EXPECT_THAT(text(), HasSubstr(std::string(kPrompt) + letter + "\n\n" + kSector12)) << letter;
   EXPECT_EQ(before, universe.users[1]);
   EXPECT_EQ(sectors, universe.sectors);
