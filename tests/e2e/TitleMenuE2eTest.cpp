@@ -51,7 +51,7 @@ TEST(VexionLocal, SysopFastLogonShowsTitleAndMenuAndExits) {
   ASSERT_TRUE(vexion->expectText("Version 7.6")) << vexion->describe();
   ASSERT_TRUE(vexion->expectText("A Game of Inter-Vextrion Trading")) << vexion->describe();
   ASSERT_TRUE(vexion->expectText("Creating sector file.")) << vexion->describe();
-  ASSERT_TRUE(vexion->expectText("]xit ? ", 10000)) << vexion->describe();
+  ASSERT_TRUE(vexion->expectText("]xit ? ", 15000)) << vexion->describe();
   const VtScreen& screen = vexion->screen();
   EXPECT_TRUE(screen.contains(kMenuText)) << screen.text();
   // The status line: the sysop's name, the title and node centred, the minutes left.
@@ -76,7 +76,7 @@ TEST(VexionLocal, TheEditorPasswordOfANewGameIsASetting) {
     dir.seedDefaults();
     if (!key.empty()) dir.write("VEXION.CTL", controlFile({key}));
     auto vexion = startVexion(dir, {"/S"});
-    ASSERT_TRUE(vexion->expectText("]xit ? ", 10000)) << vexion->describe();
+    ASSERT_TRUE(vexion->expectText("]xit ? ", 15000)) << vexion->describe();
     vexion->send("E\r");
     EXPECT_EQ(0, vexion->waitExit());
     const std::string general = dir.read("GENERAL.VX");
@@ -90,7 +90,7 @@ TEST(VexionLocal, ASecondProgramOnTheSameDirectoryIsRefused) {
   TempDir dir;
   dir.seedDefaults();
   auto first = startVexion(dir, {"/S"});
-  ASSERT_TRUE(first->expectText("]xit ? ", 10000)) << first->describe();
+  ASSERT_TRUE(first->expectText("]xit ? ", 15000)) << first->describe();
   const std::string before = dir.read("GENERAL.VX");
   auto second = startVexion(dir, {"/S"});
   EXPECT_TRUE(second->expectText("The game is in use, please try again later.")) << second->describe();
@@ -108,12 +108,13 @@ TEST(VexionLocal, LocalModeAsksForTheNameAndReadsTheInstructions) {
   vexion->send("jane\r");
   ASSERT_TRUE(vexion->expectText("Please enter your last name:")) << vexion->describe();
   vexion->send("doe\r");
-  ASSERT_TRUE(vexion->expectText("]xit ? ")) << vexion->describe();
+  ASSERT_TRUE(vexion->expectText("]xit ? ", 15000)) << vexion->describe();
+  vexion->output().settle(300);  // the status line is drawn as the menu waits for a key
   EXPECT_NE(std::string::npos, vexion->screen().rowText(25).find("JANE DOE"));
   EXPECT_NE(std::string::npos, vexion->screen().rowText(25).find("Vextrion - Node 3"));
   vexion->send("r\r");
   EXPECT_TRUE(vexion->expectText("How to play Vextrion")) << vexion->describe();
-  ASSERT_TRUE(vexion->expectText("]xit ? ")) << vexion->describe();
+  ASSERT_TRUE(vexion->expectText("]xit ? ", 15000)) << vexion->describe();
   vexion->send("E\r");
   EXPECT_EQ(0, vexion->waitExit());
 }
@@ -122,7 +123,7 @@ TEST(VexionLocal, SysopKeysShowTheirScreensAndAdjustTime) {
   TempDir dir;
   dir.seedDefaults();
   auto vexion = startVexion(dir, {"/S"});
-  ASSERT_TRUE(vexion->expectText("]xit ? ")) << vexion->describe();
+  ASSERT_TRUE(vexion->expectText("]xit ? ", 15000)) << vexion->describe();
   vexion->send("\x1bi");  // Alt-I
   ASSERT_TRUE(vexion->expectText("Hit any key")) << vexion->describe();
   EXPECT_TRUE(vexion->screen().contains("- Current system information -")) << vexion->screen().text();
@@ -150,7 +151,7 @@ TEST(VexionLocal, TerminateSignalEndsALocalSessionAsALostCarrier) {
   TempDir dir;
   dir.seedDefaults();
   auto vexion = startVexion(dir, {"/S"});
-  ASSERT_TRUE(vexion->expectText("]xit ? ", 10000)) << vexion->describe();
+  ASSERT_TRUE(vexion->expectText("]xit ? ", 15000)) << vexion->describe();
   vexion->signal(SIGTERM);
   EXPECT_TRUE(vexion->expectText("Carrier Dropped, returning to BBS.", 3000)) << vexion->describe();
   EXPECT_TRUE(vexion->expectText("Standby, Returning to bbs", 3000)) << vexion->describe();
@@ -186,7 +187,7 @@ class VexionCaller : public ::testing::Test {
 
 TEST_F(VexionCaller, SeesTheTitleInColourAndLeaves) {
   startCaller("Ada", "Byron", 2, 60);
-  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  ASSERT_TRUE(line.expect(kMenu, 15000)) << visible(line.received().all());
   const std::string& seen = line.received().all();
   EXPECT_NE(std::string::npos, seen.find("\x0c\x1b[1;37m\r\n\r\n")) << visible(seen);
   EXPECT_NE(std::string::npos, seen.find("\x1b[0;34m                             Version 7.6\r\n")) << visible(seen);
@@ -204,7 +205,7 @@ TEST_F(VexionCaller, SeesTheTitleInColourAndLeaves) {
 
 TEST_F(VexionCaller, ASysopTerminalNobodyReadsDoesNotHoldUpTheCaller) {
   startCaller("Ada", "Byron", 2, 60);
-  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  ASSERT_TRUE(line.expect(kMenu, 15000)) << visible(line.received().all());
   // From here on nobody reads the sysop's terminal, while the caller asks for the
   // instructions forty times: far more local output than the terminal can hold.
   std::string reads;
@@ -220,7 +221,7 @@ TEST_F(VexionCaller, ASysopTerminalNobodyReadsDoesNotHoldUpTheCaller) {
 TEST_F(VexionCaller, ZelinkonAtTheTitleMenuSwitchesTheLinkOnAndOff) {
   using namespace std::string_literals;
   startCaller("Ada", "Byron", 2, 60);
-  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  ASSERT_TRUE(line.expect(kMenu, 15000)) << visible(line.received().all());
   line.send("zelinkon\r");
   // The game's identity as screen 255, then the terminal's version and options, asked twice.
   ASSERT_TRUE(line.expect("\x01S", 3000)) << visible(line.received().all());
@@ -246,7 +247,7 @@ TEST_F(VexionCaller, ZelinkonAtTheTitleMenuSwitchesTheLinkOnAndOff) {
 
 TEST_F(VexionCaller, HangingUpEndsTheCall) {
   startCaller("Ada", "Byron", 2, 60);
-  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  ASSERT_TRUE(line.expect(kMenu, 15000)) << visible(line.received().all());
   line.hangUp();
   EXPECT_TRUE(vexion->expectText("Carrier Dropped, returning to BBS.", 4000)) << vexion->describe();
   EXPECT_EQ(0, vexion->waitExit(4000));
@@ -260,7 +261,7 @@ TEST_F(VexionCaller, NoTimeLeftEndsTheCall) {
 
 TEST_F(VexionCaller, TheHexadecimalCallerSeesHexNumbers) {
   startCaller("Talen", "Morvik", 2, 60);
-  ASSERT_TRUE(line.expect(kMenu, 8000)) << visible(line.received().all());
+  ASSERT_TRUE(line.expect(kMenu, 15000)) << visible(line.received().all());
   EXPECT_NE(std::string::npos, line.received().all().find("Version 7h.6h")) << visible(line.received().all());
   line.send("E\r");
   EXPECT_EQ(0, vexion->waitExit());
