@@ -154,13 +154,13 @@ RouteResult RouteFinder::find(const Universe& u, int player, int from, int to, s
   if (transporters != nullptr &&
       (transporters->links.empty() || transporters->sendsFrom.size() < static_cast<size_t>(numSectors_) + 1))
     transporters = nullptr;  // nothing to hop to, or a map made for another universe
-  prepare(u, transporters);
+  selectUsableLinks(transporters);
   if (index != nullptr && index->numSectors() == numSectors_ && from != to)
     return findBothWays(u, player, from, to, excluded, transporters, *index);
   return findForward(u, player, from, to, excluded, transporters);
 }
 
-void RouteFinder::prepare(const Universe&, const TransporterMap* transporters) {
+void RouteFinder::selectUsableLinks(const TransporterMap* transporters) {
   usable_.clear();
   if (transporters == nullptr) return;
   for (const StarbaseLink& l : transporters->links)

@@ -118,7 +118,7 @@ class RouteFinder {
                           const TransporterMap* transporters);
   RouteResult findBothWays(const Universe& u, int player, int from, int to, std::span<const uint16_t> excluded,
                            const TransporterMap* transporters, const RouteIndex& index);
-  void prepare(const Universe& u, const TransporterMap* transporters);
+  void selectUsableLinks(const TransporterMap* transporters);
 
   void reach(int sector, int from, int level, uint8_t link);
   void expand(const Universe& u, int sector, int level, std::span<const uint16_t> excluded,
