@@ -114,7 +114,7 @@ void commandLoop(GameContext& ctx) {
 
     d.doorSetColor(kLinkStateColour);
     d.doorWriteLine(d.link().active() ? "[ZELINK is on]" : "[ZELINK is off]");
-    // With the link on, the terminal's status packet goes here.
+    if (d.link().active()) d.link().sendTime();  // the terminal's clock of the caller's time
     d.doorWriteLine();
 
     d.doorSetColor(kPromptColour);

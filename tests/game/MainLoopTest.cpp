@@ -175,6 +175,34 @@ TEST_F(MainLoopTest, AHangUpAtThePromptEndsTheProgram) {
   EXPECT_EQ(kSector12, text());
 }
 
+// A link that is on: counts the time packets and records the menu codes.
+class ActiveLink : public LinkHooks {
+ public:
+  bool active() const override { return true; }
+  void sendTime() override { ++timePackets; }
+  void pushMenu(uint8_t code) override { menus.push_back(code); }
+  void popMenu() override { menus.push_back(-1); }
+  void linkOn() override { ++ons; }
+  void sendUniverseSize(uint16_t sectors) override { universeSize = sectors; }
+  int timePackets = 0, ons = 0, universeSize = 0;
+  std::vector<int> menus;
+};
+
+TEST_F(MainLoopTest, WithTheLinkOnEveryPromptSendsTheTimeAndItsMenuCode) {
+  ActiveLink link;
+  door->setLink(&link);
+  command("zelinkon");
+  quit();
+  EXPECT_EQ(-1, loop());
+  door->setLink(nullptr);
+  EXPECT_THAT(raw(), HasSubstr("[ZELINK is on]\r\n"));
+  EXPECT_EQ(2, link.timePackets);
+  EXPECT_EQ(1, link.ons);
+  EXPECT_EQ(20, link.universeSize);
+  // 14 around each prompt's input, 15 around the question, and the loop's last pop.
+  EXPECT_EQ((std::vector<int>{14, -1, 14, -1, 15, -1, -1}), link.menus);
+}
+
 // ---- the loop's own screens --------------------------------------------------------
 
 TEST_F(MainLoopTest, HelpMenuInItsColours) {
