@@ -344,8 +344,13 @@ void deadPlayerMenu(GameContext& ctx) {
         d.doorWriteLine(line);
       continue;
     }
-    for (const DeadMenuEntry& e : kDeadMenu)
-      if (reply.size() == 1 && reply[0] == e.letter && e.run) e.run(ctx);
+    bool known = false;
+    for (const DeadMenuEntry& e : kDeadMenu) {
+      if (reply.size() != 1 || reply[0] != e.letter) continue;
+      known = true;
+      if (e.run) e.run(ctx);
+    }
+    if (!known) discardStackedInput(d);
   }
 }
 

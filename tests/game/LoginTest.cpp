@@ -134,6 +134,31 @@ TEST_F(LoginTest, TakenNamesAndNoAtCorrectAskAgain) {
   EXPECT_EQ(0u, line.pendingSteps());
 }
 
+TEST_F(LoginTest, BadRepliesInTheCreationDialogueAskAgain) {
+  after("Would you like to use an alias? ", "70000\r");  // not Y: no alias
+  after("Correct? ", "-1\r");
+  after("Would you like to use an alias? ", "\r");
+  after("Correct? ", std::string(300, 'y') + "\r");  // not exactly Y
+  after("Would you like to use an alias? ", std::string(300, 'Y') + "\r");  // begins with Y: an alias
+  after("(20 chars max) ?", "  \r");  // blanks only: the empty name, always taken
+  after("Correct? ", "y\r");
+  after("Would you like to use an alias? ", "N\r");
+  after("Correct? ", "y\r");
+  after("PRESS RETURN", std::string(300, 'x') + "\r");
+  EXPECT_EQ(-1, login());
+  EXPECT_EQ(0u, line.pendingSteps());
+  EXPECT_EQ("JOHN SMITH", universe.users[1].alias.str());
+  EXPECT_EQ(0, universe.users[2].active);
+}
+
+TEST_F(LoginTest, UnknownDeadMenuRepliesDropStackedInput) {
+  addPlayer(1, "JOHN SMITH", "JOHN", kDeadSector);
+  after("You are dead: command (?=Help) ? ", "x;q\r");  // the stacked q is dropped
+  after("You are dead: command (?=Help) ? ", "Q\r");
+  EXPECT_EQ(0, login());
+  EXPECT_EQ(0u, line.pendingSteps());
+}
+
 TEST_F(LoginTest, LongRealNameWithoutAliasGivesTwentyCharacters) {
   state.userFirstName = "ABCDEFGHIJKL";
   state.userLastName = "MNOPQRSTUVWX";
