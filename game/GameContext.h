@@ -4,6 +4,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "data/Files.h"
 #include "data/StartUpControl.h"
@@ -23,6 +24,24 @@ struct VolleyState {
   int32_t armourDeflected = 0;
   bool compact = false;  // the "dot" form of the volley output
   bool quiet = false;
+};
+
+struct GameContext;
+
+// The message board, the newspaper, the rankings, the universe report and the team menu
+// live in the communication library, which builds on the game. The game reaches them
+// through these hooks, which the program installs; an empty hook does nothing.
+struct CommsHooks {
+  using Hook = std::function<void(GameContext&)>;
+  Hook loginMail;         // new mail, after login and before the player's news
+  Hook teamMenu;          // main-menu command T
+  Hook sendMessage;       // ship computer S, dead player's S
+  Hook readMail;          // ship computer R, dead player's R
+  Hook newspaper;         // ship computer N: pages with "[C]ontinue,[S]top ? ", link screens 30, 31, ...
+  Hook newspaperPlain;    // dead player's N: pages with "<More>"
+  Hook rankPlayers;       // ship computer L, and the end of play when rankingsFile is set
+  Hook rankPlayersPlain;  // dead player's L
+  Hook universeReport;    // dead player's U; the ship computer brackets it in link screen 81
 };
 
 // The state of one run of the game: who plays, where, and the flags the Parts share.
@@ -61,6 +80,8 @@ struct GameSession {
 
   VolleyState volley;
   Stopwatch playStopwatch;
+
+  CommsHooks comms;
 };
 
 struct GameContext {
