@@ -111,7 +111,10 @@ class PlayCaller : public ::testing::Test {
   }
   static bool fakeTimeAvailable() { return std::filesystem::exists(kFakeTimeLibrary); }
   static std::vector<std::string> at(const std::string& when) {
-    return {std::string("LD_PRELOAD=") + kFakeTimeLibrary, "FAKETIME=@" + when, "FAKETIME_DONT_FAKE_MONOTONIC=1"};
+    // In a sanitizer build the preloaded clock library comes before the sanitizer's
+    // runtime, which the runtime accepts only when told to.
+    return {std::string("LD_PRELOAD=") + kFakeTimeLibrary, "FAKETIME=@" + when, "FAKETIME_DONT_FAKE_MONOTONIC=1",
+            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
   }
 
   TempDir dir;
