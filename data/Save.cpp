@@ -209,6 +209,7 @@ bool saveAll(DoorConsole& console, DataFiles& files, const Universe& u) {
     return false;
   }
   try {
+    console.doorSetColor(2);
     console.doorWrite("Standby, Returning to bbs..");
     std::vector<TableImage> images;
     auto add = [&](unsigned table) {
@@ -230,10 +231,12 @@ bool saveAll(DoorConsole& console, DataFiles& files, const Universe& u) {
     console.doorWrite(".");
     files.closeNews();
     console.doorWriteLine(".");
+    console.doorSetColor(console.state().defaultFore);
     return true;
   } catch (const DataError& e) {
     closeAll();
     console.doorWriteLine();
+    console.doorSetColor(console.state().defaultFore);
     console.localWriteLine(e.message());
     return false;
   }

@@ -62,7 +62,8 @@ std::string rightAligned(int32_t value, int width) {
 }  // namespace
 
 void showTitleScreen(DoorConsole& door) {
-  door.doorClearScreen();
+  // Only the sysop's screen is cleared; the caller's screen is left as the board left it.
+  door.screen().clearWindow();
   door.doorSetColor(15);
   door.doorWriteLine();
   door.doorWriteLine();

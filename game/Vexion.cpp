@@ -55,7 +55,7 @@ void VexionProgram::run(const std::vector<std::string>& args) {
   maintenanceRun_ = !args_.empty() && upperText(args_[0]) == "/M";
   gameHandler_ = exits.push([this] { gameExitHandler(); });
   state.pagerOn = false;
-  door.doorSetColor(kNormalColour);
+  state.defaultFore = kNormalColour;  // the game's normal colour, whatever FOREGROUND says
 
   showTitleScreen(door);
   loadUniverse();

@@ -182,6 +182,29 @@ TEST(Save, SaveAllWritesItsTextAndNineDotsAndClosesTheFiles) {
   for (const char* t : kTables) EXPECT_EQ(fresh.at(t), *fs.get(t)) << t;
 }
 
+TEST(Save, SaveAllShowsItsTextInGreenAndRestoresTheNormalColour) {
+  MemFileSystem fs;
+  Fixture fx = Fixture::standard();
+  fx.install(fs);
+  DataFiles files(fs);
+  Universe u;
+  loadAll(files, u);
+  files.openPorts();
+  files.openStarbases();
+  files.openVaults();
+  files.openNews();
+  test::LocalConsole local;
+  local.state.ansiEnabled = true;
+  local.state.defaultFore = 7;
+  local.console->doorSetColor(14);
+  EXPECT_TRUE(saveAll(*local.console, files, u));
+  const TextScreen::Snapshot shot = local.screen.snapshot();
+  const std::string shown = "Standby, Returning to bbs...........";
+  ASSERT_EQ(shown, local.screen.rowText(1).substr(0, shown.size()));
+  for (size_t col = 0; col < shown.size(); ++col) EXPECT_EQ(2, shot.cells[col].attr & 0x0F) << col;
+  EXPECT_EQ(7, local.screen.attr() & 0x0F);
+}
+
 TEST(Save, SaveAllWritesNothingAfterADataFault) {
   MemFileSystem fs;
   Fixture fx = Fixture::standard();

@@ -189,7 +189,9 @@ TEST_F(VexionCaller, SeesTheTitleInColourAndLeaves) {
   startCaller("Ada", "Byron", 2, 60);
   ASSERT_TRUE(line.expect(kMenu, 15000)) << visible(line.received().all());
   const std::string& seen = line.received().all();
-  EXPECT_NE(std::string::npos, seen.find("\x0c\x1b[1;37m\r\n\r\n")) << visible(seen);
+  // The title clears the sysop's screen only: the caller gets no form feed.
+  EXPECT_EQ(std::string::npos, seen.find('\x0c')) << visible(seen);
+  EXPECT_NE(std::string::npos, seen.find("\x1b[0;37m\x1b[40m\x1b[1;37m\r\n\r\n")) << visible(seen);
   EXPECT_NE(std::string::npos, seen.find("\x1b[0;34m                             Version 7.6\r\n")) << visible(seen);
   EXPECT_NE(std::string::npos,
             seen.find("\x1b[1;32m\r\n                  A Game of Inter-Vextrion Trading\r\n\x1b[0;37m\r\n"))
@@ -201,6 +203,23 @@ TEST_F(VexionCaller, SeesTheTitleInColourAndLeaves) {
   line.send("E\r");
   EXPECT_EQ(0, vexion->waitExit());
   EXPECT_NE(std::string::npos, vexion->screen().text().find("De-initializing fossil.")) << vexion->screen().text();
+}
+
+TEST_F(VexionCaller, TheGameSetsTheNormalColourTo7WhateverTheControlFileSays) {
+  startCaller("Ada", "Byron", 2, 60, {"FOREGROUND 3"});
+  ASSERT_TRUE(line.expect(kMenu, 15000)) << visible(line.received().all());
+  // The door's start sends the control file's colours; the game's screens then use 7.
+  EXPECT_NE(std::string::npos, line.received().all().find("\x1b[0;36m\x1b[40m\x1b[1;37m\r\n\r\n"))
+      << visible(line.received().all());
+  line.send("R\r");
+  ASSERT_TRUE(line.expect("How to play Vextrion", 3000)) << visible(line.received().all());
+  ASSERT_TRUE(line.expect(kMenu, 3000)) << visible(line.received().all());
+  // The end of the instructions restores the normal colour, 7.
+  const std::string& seen = line.received().all();
+  EXPECT_NE(std::string::npos, seen.find("\x1b[0;37m" + kMenu)) << visible(seen);
+  EXPECT_EQ(std::string::npos, seen.find("\x1b[0;36m" + kMenu)) << visible(seen);
+  line.send("E\r");
+  EXPECT_EQ(0, vexion->waitExit());
 }
 
 TEST_F(VexionCaller, ASysopTerminalNobodyReadsDoesNotHoldUpTheCaller) {
