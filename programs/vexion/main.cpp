@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/Files.h"
+#include "comms/Comms.h"
 #include "door/ErrorReport.h"
 #include "game/Vexion.h"
 #include "platform/ExitStack.h"
@@ -150,6 +151,8 @@ int main(int argc, char** argv) {
   {
     VexionProgram program(platform);
     program.door().door().setHangupProbe(hangupRequested);
+    // The parts of the game that build on it are reached through the session's hooks.
+    installCommsHooks(program.session());
     try {
       program.run(args);
     } catch (const ProgramExit& e) {
