@@ -37,8 +37,10 @@ inline void putCounted(std::vector<uint8_t>& b, size_t at, std::string_view text
   for (size_t i = 0; i < text.size(); ++i) b[at + 1 + i] = static_cast<uint8_t>(text[i]);
 }
 
-class CommsTest : public GameTest {
- protected:
+class CommsFixture : public GameFixture {
+ public:
+  explicit CommsFixture(const Options& options = {}) : GameFixture(options) {}
+
   // A player whose value is his credits alone: no ship, no fighters, no tickets.
   UserRecord& worth(int n, const std::string& alias, int32_t credits) {
     UserRecord& p = addPlayer(n, alias + " REAL", alias);
@@ -60,6 +62,14 @@ class CommsTest : public GameTest {
   }
   std::string fileText(const std::string& name) const { return fs.text(name); }
   std::vector<uint8_t> fileBytes(const std::string& name) const { return fs.get(name).value_or(std::vector<uint8_t>{}); }
+};
+
+class CommsTest : public ::testing::Test, public CommsFixture {};
+
+// A caller without ANSI: no colour codes, no input fields drawn.
+class PlainCommsTest : public ::testing::Test, public CommsFixture {
+ public:
+  PlainCommsTest() : CommsFixture(Options{.ansi = false}) {}
 };
 
 }  // namespace vx::test
