@@ -44,6 +44,15 @@ struct CommsHooks {
   Hook universeReport;    // dead player's U; the ship computer brackets it in link screen 81
 };
 
+// Planets and starbases live in the holdings library, which builds on the game. The
+// main loop reaches them through these hooks, which the program installs; an empty
+// hook does nothing.
+struct HoldingsHooks {
+  using Hook = std::function<void(GameContext&)>;
+  Hook createPlanet;  // main-menu command J
+  Hook landOnPlanet;  // main-menu command L
+};
+
 // The state of one run of the game: who plays, where, and the flags the Parts share.
 struct GameSession {
   int32_t initialFreeMemory = 0;
@@ -82,6 +91,7 @@ struct GameSession {
   Stopwatch playStopwatch;
 
   CommsHooks comms;
+  HoldingsHooks holdings;
 };
 
 struct GameContext {
