@@ -1,0 +1,817 @@
+// The real vexion under random and damaged input: a caller who types anything at all for
+// thousands of keys (plausible answers, garbage, control bytes, escapes, stacked
+// commands), and game directories with flipped bytes and cut files. The program must
+// never crash or hang, never log a run-time error, always end with exit code 0, and
+// leave data that the next start opens without a complaint.
+//
+// A failure prints the seed; VX_CHAOS_SEED=<n> runs that seed alone, VX_CHAOS_SECONDS
+// lengthens each run, and the DISABLED_ long variant (or VX_CHAOS_LONG=<seeds>) runs many.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <csignal>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <thread>
+
+#include "tests/e2e/E2eSupport.h"
+#include "tests/support/Chaos.h"
+
+namespace vx::test {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+int64_t msSince(SteadyClock::time_point t) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - t).count();
+}
+
+// The record files of a game directory and their record sizes.
+struct RecordFile {
+  const char* name;
+  size_t recordSize;
+  bool required;
+};
+const RecordFile kRecordFiles[] = {
+    {"USERS7.VX", 341, true},   {"GENERAL.VX", 5152, true}, {"SECTORS.VX", 30, true},  {"PORTS.VX", 57, true},
+    {"PLANETS6.VX", 78, true},  {"STARBA7.VX", 121, true},  {"TEAMS.VX", 49, true},    {"VAULT.VX", 454, true},
+    {"USERNEWS.VX", 83, true},  {"SPY.VX", 80, true},       {"MESSAGES.VX", 336, false},
+};
+constexpr size_t kUserSize = 341;
+constexpr size_t kUserActive = 0, kUserSector = 221;
+
+const std::vector<std::string> kGameKeys{"NUMSECTORS 500"};
+
+// Prompts the caller answers with a purpose; everything else gets random replies.
+const std::string kTitlePrompt = "]xit ? ";
+const std::string kMainPrompt = "Main Command (?=Help) ? ";
+const std::string kDeadPrompt = "You are dead: command (?=Help) ? ";
+const std::string kQuitPrompt = "Are you sure (Y/N) ? ";
+const std::string kAliasWanted = "Would you like to use an alias? ";
+const std::string kAliasPrompt = "(20 chars max) ?";
+const std::string kNameCorrect = "Correct? ";
+const std::string kPressReturn = "PRESS RETURN";
+const std::string kMovePrompt = "Move to what sector? ";
+
+enum class Prompt { None, Title, Main, Dead, Quit, AliasWanted, Alias, NameCorrect, PressReturn, Move };
+
+// The prompt the caller's stream ends with, colour codes aside.
+Prompt promptAtEnd(const std::string& fresh) {
+  std::string text = stripAnsi(lastBytes(fresh, 600));
+  while (!text.empty() && text.back() == '\0') text.pop_back();
+  auto endsWith = [&](const std::string& p) {
+    return text.size() >= p.size() && text.compare(text.size() - p.size(), p.size(), p) == 0;
+  };
+  if (endsWith(kTitlePrompt)) return Prompt::Title;
+  if (endsWith(kMainPrompt)) return Prompt::Main;
+  if (endsWith(kDeadPrompt)) return Prompt::Dead;
+  if (endsWith(kQuitPrompt)) return Prompt::Quit;
+  if (endsWith(kAliasWanted)) return Prompt::AliasWanted;
+  if (endsWith(kAliasPrompt)) return Prompt::Alias;
+  if (endsWith(kNameCorrect)) return Prompt::NameCorrect;
+  if (endsWith(kPressReturn)) return Prompt::PressReturn;
+  if (endsWith(kMovePrompt)) return Prompt::Move;
+  return Prompt::None;
+}
+
+// The warps of the last sector display, as the caller saw them (decimal or hex).
+std::vector<std::string> lastWarps(const std::string& all) {
+  const size_t at = all.rfind("Warps lead to: ");
+  if (at == std::string::npos) return {};
+  const std::string line = stripAnsi(all.substr(at + 15, std::min<size_t>(200, all.size() - at - 15)));
+  std::vector<std::string> warps;
+  std::string word;
+  for (char c : line) {
+    if (c == '\r' || c == '\n') break;
+    if (std::isalnum(static_cast<unsigned char>(c))) {
+      word.push_back(c);
+    } else if (!word.empty()) {
+      warps.push_back(word);
+      word.clear();
+    }
+  }
+  if (!word.empty()) warps.push_back(word);
+  return warps;
+}
+
+// ---- what the caller types ---------------------------------------------------------
+
+const std::vector<std::string> kMainLetters{"M", "P", "I", "S", "?", "Q", "D", "F", "L", "H", "A", "C", "T",
+                                            "Z", "B", "U", "V", "W", "X", "Y", "G", "J", "R", "E", "O"};
+const std::vector<std::string> kEdgeNumbers{"0",     "1",          "-1",          "65535",      "65536",
+                                            "32767", "32768",      "-32768",      "-32769",     "70000",
+                                            "2147483647", "2147483648", "-2147483649", "4294967296",
+                                            "99999999999999999999999", "000000000000000000000000000001"};
+const std::vector<std::string> kOddNumbers{"1e9", "0x10", "12abc", "abc", "+7", "--5", "3.5", "1,000", " 12 ", "7 8",
+                                           "FFh", "7FFFFFFFh", "100000000h", "ZZh", "h", "-h", "1Fh"};
+const std::vector<std::string> kEscapes{"\x1b[A", "\x1b[B", "\x1b[2J", "\x1b[6n", "\x1b[M", "\x1b[1;31m", "\x1bOP",
+                                        "\x1b", "\x1b[999999999999A", "\x1b]0;title\x07", "\x1b[", "\x1b[?25l"};
+const std::vector<std::string> kHiddenWords{"VER", "MEM", "MAINT", "ver", "mem"};
+
+std::string letters(ChaosRandom& r, int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(r.percent(50) ? 'a' + r.below(26) : 'A' + r.below(26)));
+  return s;
+}
+
+std::string randomCase(ChaosRandom& r, std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z' && r.percent(30)) c = static_cast<char>(c + 32);
+  return s;
+}
+
+std::string numberText(ChaosRandom& r) {
+  switch (r.below(8)) {
+    case 0: return std::to_string(r.below(10));
+    case 1: return std::to_string(r.below(1000));
+    case 2: return "-" + std::to_string(r.below(100000));
+    case 3: return std::to_string(r.below(70000));
+    case 4:
+    case 5: return r.pick(kEdgeNumbers);
+    case 6: return r.pick(kOddNumbers);
+    default: return "";
+  }
+}
+
+std::string bytesIn(ChaosRandom& r, int n, int lo, int hi) {
+  std::string s;
+  for (int i = 0; i < n; ++i) s.push_back(static_cast<char>(r.between(lo, hi)));
+  return s;
+}
+
+// Anything but a sensible answer. Never contains a CR unless it says so.
+std::string garbage(ChaosRandom& r) {
+  switch (r.below(11)) {
+    case 0: return letters(r, r.between(1, 10));
+    case 1: return bytesIn(r, 300, 32, 126);
+    case 2: {
+      std::string s = bytesIn(r, r.between(1, 6), 0, 31);
+      for (char& c : s)
+        if (c == '\r') c = '\t';
+      return s;
+    }
+    case 3: return r.pick(kEscapes);
+    case 4: return bytesIn(r, r.between(1, 20), 128, 255);
+    case 5: {
+      std::string s;
+      const int n = r.between(2, 12);
+      for (int i = 0; i < n; ++i) {
+        if (i) s += ';';
+        const int kind = r.below(4);
+        s += kind == 0 ? r.pick(kMainLetters) : kind == 1 ? numberText(r) : kind == 2 ? (r.percent(50) ? "Y" : "N") : "";
+      }
+      return s;
+    }
+    case 6: return numberText(r);
+    case 7: return std::string(static_cast<size_t>(r.between(1, 8)), r.percent(50) ? ' ' : '\t');
+    case 8: return "\b\b\b\x7f\x7f";
+    case 9: {
+      std::string s = bytesIn(r, r.between(1, 40), 0, 255);
+      for (char& c : s)
+        if (c == '\r') c = 'x';
+      return s;
+    }
+    default: return std::string(r.between(255, 400), static_cast<char>('0' + r.below(10)));
+  }
+}
+
+std::string lineEnd(ChaosRandom& r) {
+  const int k = r.below(100);
+  return k < 92 ? "\r" : k < 96 ? "\r\n" : "\n\r";
+}
+
+// Keys for a prompt nothing is known about: numbers, yes and no, enter, garbage.
+std::string anyReply(ChaosRandom& r) {
+  const int k = r.below(100);
+  if (k < 30) return numberText(r) + lineEnd(r);
+  if (k < 45) return randomCase(r, r.percent(50) ? "Y" : "N") + lineEnd(r);
+  if (k < 60) return "\r";
+  if (k < 75) return r.pick(kMainLetters) + "\r";
+  if (k < 82) return bytesIn(r, 1, 32, 126);  // one key, for prompts that take one
+  return garbage(r) + lineEnd(r);
+}
+
+// A command at the main prompt, biased towards the command letters.
+std::string mainReply(ChaosRandom& r) {
+  const int k = r.below(100);
+  if (k < 38) return randomCase(r, r.pick(kMainLetters)) + "\r";
+  if (k < 46) return "M\r";
+  if (k < 50) return "P\r";
+  if (k < 56) return numberText(r) + "\r";
+  if (k < 61) return randomCase(r, r.percent(50) ? "Y" : "N") + "\r";
+  if (k < 66) return "\r";
+  if (k < 73) {
+    std::string s;
+    const int n = r.between(2, 8);
+    for (int i = 0; i < n; ++i) s += (i ? ";" : "") + (r.percent(70) ? r.pick(kMainLetters) : numberText(r));
+    return s + "\r";
+  }
+  if (k < 86) return garbage(r) + lineEnd(r);
+  if (k < 92) return bytesIn(r, 1, 0, 255);
+  if (k < 95) return r.pick(kHiddenWords) + "\r";
+  return r.pick(kMainLetters);  // a letter without enter: the next keys follow it
+}
+
+// ---- one call --------------------------------------------------------------------------
+
+struct CallerId {
+  std::string first, last;
+  int graphics;
+  int minutes = 60;
+};
+
+// A caller on a fresh line with the real vexion, both streams read continually.
+class Call {
+ public:
+  Call(const TempDir& dir, const CallerId& who, const std::vector<std::string>& env) {
+    std::vector<std::string> keys{"BBSTYPE QUICK", "COMDEVICE 1 " + line_.slavePath()};
+    keys.insert(keys.end(), kGameKeys.begin(), kGameKeys.end());
+    dir.write("VEXION.CTL", controlFile(keys));
+    dir.write("DORINFO1.DEF", dorInfo(who.first, who.last, who.graphics, who.minutes));
+    vexion_ = startVexion(dir, {"1"}, env);
+    lastOutput_ = SteadyClock::now();
+  }
+
+  // Reads both sides for up to ms; true when the caller got something new.
+  bool pump(int ms) {
+    const size_t before = line_.received().all().size();
+    line_.received().pump(ms);
+    vexion_->output().pump(0);
+    if (line_.received().all().size() == before) return false;
+    lastOutput_ = SteadyClock::now();
+    return true;
+  }
+  // Reads until the caller's stream has been quiet for quietMs, at most capMs.
+  void settle(int quietMs, int capMs, int minMs = 0) {
+    const auto start = SteadyClock::now();
+    auto lastNew = start;
+    while (msSince(start) < capMs && (msSince(lastNew) < quietMs || msSince(start) < minMs)) {
+      if (pump(5)) lastNew = SteadyClock::now();
+      else if (!running()) return;
+    }
+  }
+  bool waitFor(const std::string& text, int ms) {
+    const auto start = SteadyClock::now();
+    while (msSince(start) < ms) {
+      if (line_.received().expect(text, 20)) return true;
+      vexion_->output().pump(0);
+      if (!running() && !line_.received().expect(text, 0)) return false;
+    }
+    return false;
+  }
+  void send(std::string_view keys) {
+    line_.received().skip();
+    line_.send(keys);
+  }
+  void hangUp() { line_.hangUp(); }
+  void terminate() { vexion_->signal(SIGTERM); }
+  bool running() { return vexion_->running(); }
+  int waitExit(int ms) {
+    const auto start = SteadyClock::now();
+    while (running() && msSince(start) < ms) {
+      line_.received().pump(10);
+      vexion_->output().pump(0);
+    }
+    return vexion_->waitExit(100);
+  }
+  int64_t quietFor() const { return msSince(lastOutput_); }
+  pid_t pid() const { return vexion_->pid(); }
+  std::string fresh() { return line_.received().fresh(); }
+  const std::string& seen() { return line_.received().all(); }
+  std::string console() { return vexion_->screen().text(); }
+  std::string consoleBytes() const { return vexion_->output().all(); }
+
+ private:
+  PtyPair line_;
+  std::unique_ptr<PtyProcess> vexion_;
+  SteadyClock::time_point lastOutput_;
+};
+
+// ---- checks on a game directory ----------------------------------------------------
+
+// Files that are not whole records, required files that are missing, players in no
+// place a ship can be.
+std::vector<std::string> dataFaults(const TempDir& dir) {
+  std::vector<std::string> faults;
+  for (const RecordFile& f : kRecordFiles) {
+    if (!dir.exists(f.name)) {
+      if (f.required) faults.push_back(std::string(f.name) + " is missing");
+      continue;
+    }
+    const size_t size = dir.read(f.name).size();
+    if (size % f.recordSize != 0 || (f.required && size == 0))
+      faults.push_back(std::string(f.name) + " has " + std::to_string(size) + " bytes, not whole " +
+                       std::to_string(f.recordSize) + "-byte records");
+  }
+  const std::string users = dir.read("USERS7.VX");
+  const size_t sectors = dir.read("SECTORS.VX").size() / 30;
+  for (size_t n = 1; n <= 96 && (n + 1) * kUserSize <= users.size(); ++n) {
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(users[n * kUserSize + at]); };
+    if (byte(kUserActive) != 1) continue;
+    const unsigned sector = byte(kUserSector) | (byte(kUserSector + 1) << 8);
+    const bool placed = (sector >= 1 && sector < sectors) || sector == 64000 || sector == 9999 ||
+                        (sector > 10000 && sector <= 10200);
+    if (!placed) faults.push_back("player " + std::to_string(n) + " is in sector " + std::to_string(sector));
+  }
+  return faults;
+}
+
+// Lines of a start-up that mean the data is not as it should be.
+std::vector<std::string> startUpComplaints(const std::string& console) {
+  std::vector<std::string> found;
+  for (const char* word : {"damaged", "Warning", "cannot be read", "not converted", "rror", "refus", "Can't"}) {
+    const size_t at = console.find(word);
+    if (at != std::string::npos) {
+      const size_t from = console.rfind('\n', at);
+      const size_t to = console.find('\n', at);
+      found.push_back(console.substr(from == std::string::npos ? 0 : from + 1,
+                                     (to == std::string::npos ? console.size() : to) - (from == std::string::npos ? 0 : from + 1)));
+    }
+  }
+  return found;
+}
+
+// A local start on the directory: the data opens without a complaint, "E" leaves.
+std::vector<std::string> secondStartFaults(const TempDir& dir, const std::vector<std::string>& env) {
+  std::vector<std::string> faults;
+  dir.write("VEXION.CTL", controlFile(kGameKeys));
+  auto vexion = startVexion(dir, {"/S"}, env);
+  if (!vexion->expectText(kTitlePrompt, 20000)) {
+    faults.push_back("the next start did not reach the title menu:\n" + vexion->screen().text());
+  } else {
+    vexion->output().settle(200);
+    const std::string console = stripAnsi(vexion->output().all()) + "\n" + vexion->screen().text();
+    for (const std::string& line : startUpComplaints(console)) faults.push_back("the next start says: " + line);
+    vexion->send("E\r");
+  }
+  const int code = vexion->waitExit(10000);
+  if (code != 0) faults.push_back("the next start ended with exit code " + std::to_string(code));
+  if (dir.exists("VEXION.ERR")) faults.push_back("VEXION.ERR after the next start: " + dir.read("VEXION.ERR"));
+  for (const std::string& f : dataFaults(dir)) faults.push_back("after the next start: " + f);
+  return faults;
+}
+
+// ---- a seeded random run -----------------------------------------------------------
+
+// The door spends 20 ms on every key it reads, so a caller types at most 50 keys a
+// second. Where libfaketime is installed the program's clock runs ten times as fast
+// (its pauses, waits and time limits shrink alike), so a run gets through thousands of
+// keys in a few seconds. VX_CHAOS_REALTIME=1 keeps the real clock.
+constexpr int kClockSpeed = 10;
+constexpr const char* kFakeTimeLibrary = "/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1";
+
+std::vector<std::string> fastClock() {
+  if (std::getenv("VX_CHAOS_REALTIME") || !std::filesystem::exists(kFakeTimeLibrary)) return {};
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return {std::string("LD_PRELOAD=") + kFakeTimeLibrary, "FAKETIME=+0 x" + std::to_string(kClockSpeed),
+          // A sanitizer build must accept a library loaded before its own.
+          std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
+}
+
+struct RunLimits {
+  int budgetMs = 15000;
+  int keyTarget = 3000;
+  int maxCalls = 12;
+};
+
+struct RunReport {
+  uint64_t seed = 0;
+  std::vector<std::string> faults;
+  int keys = 0, replies = 0, calls = 0, mainPrompts = 0;
+  int64_t ms = 0;
+  std::string context;  // for a failure: the input, the caller's stream, the console
+};
+
+std::string visibleInput(const std::deque<std::string>& inputs) {
+  std::string out;
+  for (const std::string& s : inputs) out += "  [" + visible(s) + "]\n";
+  return out;
+}
+
+class ChaosRun {
+ public:
+  ChaosRun(uint64_t seed, RunLimits limits) : seed_(seed), limits_(limits), r_(seed) {
+    report_.seed = seed;
+    env_ = {"VEXION_SEED=" + std::to_string(seed % 100000)};
+    if (std::vector<std::string> fast = fastClock(); !fast.empty()) {
+      env_.insert(env_.end(), fast.begin(), fast.end());
+      keyMs_ = 22 / kClockSpeed + 1;
+    }
+    dir_.seedDefaults();
+  }
+
+  RunReport run() {
+    const auto start = SteadyClock::now();
+    while (report_.faults.empty() && report_.calls < limits_.maxCalls && msSince(start) < limits_.budgetMs &&
+           report_.keys < limits_.keyTarget) {
+      callOnce(start);
+    }
+    if (report_.faults.empty())
+      for (const std::string& f : secondStartFaults(dir_, env_)) fault(f);
+    report_.ms = msSince(start);
+    return report_;
+  }
+
+ private:
+  void fault(const std::string& what) { report_.faults.push_back(what); }
+
+  // Three callers take turns on the directory, so ships meet; one of them reads his
+  // numbers in hexadecimal. Now and then a call has only a minute or two left.
+  CallerId who() {
+    static const CallerId kCallers[] = {{"Ada", "Byron", 2}, {"Talen", "Morvik", 2}, {"Grace", "Hopper", 0}};
+    CallerId id = kCallers[(seed_ + static_cast<uint64_t>(report_.calls)) % 3];
+    id.minutes = r_.percent(20) ? r_.between(1, 2) : 60;
+    return id;
+  }
+
+  void note(const std::string& keys) {
+    inputs_.push_back(keys);
+    if (inputs_.size() > 60) inputs_.pop_front();
+    report_.keys += static_cast<int>(keys.size());
+    ++report_.replies;
+  }
+
+  enum class Ending { Quit, HangUp, Terminate };
+
+  void callOnce(SteadyClock::time_point start) {
+    ++report_.calls;
+    Call call(dir_, who(), env_);
+    if (!call.waitFor(kTitlePrompt, 20000)) {
+      fault("call " + std::to_string(report_.calls) + " never reached the title menu");
+      finish(call, Ending::HangUp);
+      return;
+    }
+    call.settle(20, 500);
+    // Most calls end at a random moment: the caller quits, hangs up, or the board
+    // terminates the door, wherever the game happens to be.
+    const int replies = r_.between(40, 250);
+    const int k = r_.below(3);
+    const Ending ending = k == 0 ? Ending::Quit : k == 1 ? Ending::HangUp : Ending::Terminate;
+    for (int n = 0; n < replies && call.running() && msSince(start) < limits_.budgetMs &&
+                    report_.keys < limits_.keyTarget;
+         ++n) {
+      const std::string keys = reply(call);
+      note(keys);
+      call.send(keys);
+      // The door takes its time over each key; now and then the next keys come at once.
+      if (!r_.percent(4)) call.settle(25, 3000, static_cast<int>(keys.size()) * keyMs_);
+      if (call.running() && call.quietFor() > 8000) {
+        fault("no output for 8 seconds: the program hangs\n" + stackTraceOf(call.pid()));
+        break;
+      }
+      if (report_.replies % 50 == 0 && dir_.exists("VEXION.ERR")) {
+        fault("VEXION.ERR was written: " + dir_.read("VEXION.ERR"));
+        break;
+      }
+    }
+    finish(call, ending);
+  }
+
+  std::string reply(Call& call) {
+    switch (promptAtEnd(call.fresh())) {
+      case Prompt::Title:
+        if (r_.percent(85)) return "P\r";
+        if (r_.percent(30)) return "R\r";
+        if (r_.percent(15)) return "E\r";
+        return garbage(r_) + "\r";
+      case Prompt::Quit:
+        return r_.percent(93) ? "N\r" : "Y\r";
+      case Prompt::AliasWanted:
+        return r_.percent(60) ? "y\r" : r_.percent(50) ? "n\r" : garbage(r_) + "\r";
+      case Prompt::Alias:
+        if (r_.percent(50)) return "Nova " + letters(r_, r_.between(1, 12)) + "\r";
+        return garbage(r_) + "\r";
+      case Prompt::NameCorrect:
+        return r_.percent(75) ? "Y\r" : anyReply(r_);
+      case Prompt::PressReturn:
+        return r_.percent(85) ? "\r" : anyReply(r_);
+      case Prompt::Move: {
+        const std::vector<std::string> warps = lastWarps(call.seen());
+        if (!warps.empty() && r_.percent(70)) return r_.pick(warps) + "\r";
+        if (r_.percent(50)) return std::to_string(r_.between(1, 600)) + "\r";
+        return numberText(r_) + lineEnd(r_);
+      }
+      case Prompt::Main:
+        ++report_.mainPrompts;
+        return mainReply(r_);
+      case Prompt::Dead:
+        return mainReply(r_);
+      case Prompt::None:
+        break;
+    }
+    return anyReply(r_);
+  }
+
+  // Ends the call the chosen way and checks what it left.
+  void finish(Call& call, Ending ending) {
+    if (call.running() && report_.faults.empty() && ending == Ending::Quit) {
+      const auto start = SteadyClock::now();
+      // Sub-menus leave with "Q" or an empty line; other prompts take a number or a no.
+      const char* const kLeave[] = {"Q\r", "\r", "N\r", "0\r"};
+      int round = 0;
+      while (call.running() && msSince(start) < 5000) {
+        std::string keys = kLeave[round++ % 4];
+        switch (promptAtEnd(call.fresh())) {
+          case Prompt::Quit: keys = "Y\r"; break;
+          case Prompt::Main:
+          case Prompt::Dead: keys = "Q\r"; break;
+          case Prompt::Title: keys = "E\r"; break;
+          case Prompt::NameCorrect: keys = "Y\r"; break;
+          case Prompt::Alias: keys = "Quitter\r"; break;
+          default: break;
+        }
+        note(keys);
+        call.send(keys);
+        call.settle(40, 1500);
+      }
+    }
+    if (call.running() && ending == Ending::Terminate) {
+      note("<SIGTERM>");
+      call.terminate();
+      call.waitExit(3000);
+    }
+    if (call.running()) {
+      note("<hang-up>");
+      call.hangUp();
+    }
+    const int code = call.waitExit(8000);
+    if (const char* dump = std::getenv("VX_CHAOS_DUMP")) {
+      std::ofstream(std::string(dump) + "/chaos-" + std::to_string(seed_) + "-call" + std::to_string(report_.calls) +
+                    ".txt")
+          << visible(call.seen());
+    }
+    if (code != 0) fault("call " + std::to_string(report_.calls) + " ended with exit code " + std::to_string(code));
+    if (dir_.exists("VEXION.ERR")) fault("VEXION.ERR was written: " + dir_.read("VEXION.ERR"));
+    for (const std::string& f : dataFaults(dir_)) fault("after call " + std::to_string(report_.calls) + ": " + f);
+    if (!report_.faults.empty() && report_.context.empty()) {
+      report_.context = "last input:\n" + visibleInput(inputs_) + "caller's stream (last 2 KB):\n" +
+                        visible(lastBytes(call.seen(), 2048)) + "\nsysop's console:\n" + call.console() +
+                        "\nconsole bytes (last 2 KB, escapes removed):\n" +
+                        stripAnsi(lastBytes(call.consoleBytes(), 2048));
+    }
+  }
+
+  uint64_t seed_;
+  RunLimits limits_;
+  ChaosRandom r_;
+  TempDir dir_;
+  std::vector<std::string> env_;
+  std::deque<std::string> inputs_;
+  RunReport report_;
+  int keyMs_ = 22;  // how long the door may spend on one key
+};
+
+std::optional<long> envNumber(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return std::nullopt;
+  return std::strtol(v, nullptr, 10);
+}
+
+// Runs the seeds side by side, each on its own directory and lines.
+std::vector<RunReport> runSeeds(const std::vector<uint64_t>& seeds, RunLimits limits) {
+  std::vector<RunReport> reports(seeds.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seeds.size(); ++i)
+    threads.emplace_back([&, i] { reports[i] = ChaosRun(seeds[i], limits).run(); });
+  for (std::thread& t : threads) t.join();
+  return reports;
+}
+
+void expectClean(const std::vector<RunReport>& reports) {
+  for (const RunReport& r : reports) {
+    std::string faults;
+    for (const std::string& f : r.faults) faults += "  " + f + "\n";
+    EXPECT_TRUE(r.faults.empty()) << "seed " << r.seed << " (replay with VX_CHAOS_SEED=" << r.seed << "):\n"
+                                  << faults << r.context;
+    std::printf("[ chaos    ] seed %llu: %d keys in %d replies, %d main prompts, %d calls, %lld ms\n",
+                static_cast<unsigned long long>(r.seed), r.keys, r.replies, r.mainPrompts, r.calls,
+                static_cast<long long>(r.ms));
+  }
+}
+
+TEST(ChaosE2e, RandomCallersNeverCrashHangOrDamageTheData) {
+  RunLimits limits;
+  if (auto s = envNumber("VX_CHAOS_SECONDS")) limits.budgetMs = static_cast<int>(*s * 1000), limits.keyTarget = 1 << 30;
+  std::vector<uint64_t> seeds{20240611, 7, 4242};
+  if (auto one = envNumber("VX_CHAOS_SEED")) seeds = {static_cast<uint64_t>(*one)};
+  const std::vector<RunReport> reports = runSeeds(seeds, limits);
+  expectClean(reports);
+  for (const RunReport& r : reports) EXPECT_GT(r.mainPrompts, 50) << "seed " << r.seed << " reached the game";
+}
+
+TEST(ChaosE2e, DISABLED_ManyRandomCallers) {
+  RunLimits limits{.budgetMs = 60000, .keyTarget = 1 << 30, .maxCalls = 20};
+  const long count = envNumber("VX_CHAOS_LONG").value_or(12);
+  const uint64_t base = static_cast<uint64_t>(envNumber("VX_CHAOS_BASE").value_or(1000));
+  for (long done = 0; done < count; done += 4) {
+    std::vector<uint64_t> seeds;
+    for (long i = done; i < std::min(count, done + 4); ++i) seeds.push_back(base + static_cast<uint64_t>(i));
+    expectClean(runSeeds(seeds, limits));
+  }
+}
+
+// ---- damaged game directories --------------------------------------------------------
+
+// A short visit that touches the commands reading the tables: info, scan, help, moves,
+// the port, fighters, mines, damage control, attack, groups, the macro recorder.
+const std::vector<std::string> kVisit{"I\r", "S\r", "?\r", "M\r", "P\r", "D\r", "F\r", "H\r", "A\r",
+                                      "M\r", "P\r", "S\r", "G\r", "V\r", "I\r", "M\r", "S\r"};
+
+// Plays kVisit as a caller, answering what comes up plainly. Faults: a crash, a hang, a
+// run-time error, an exit code other than 0, a file left with a broken record size.
+struct Visit {
+  std::vector<std::string> faults;
+  size_t commands = 0;  // of kVisit given at the main prompt
+  std::string context;
+};
+
+Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env) {
+  Visit visit;
+  std::vector<std::string>& faults = visit.faults;
+  const int keyMs = fastClock().empty() ? 22 : 22 / kClockSpeed + 1;
+  Call call(dir, {"Ada", "Byron", 2}, env);
+  size_t next = 0;
+  int leave = 0;
+  const auto start = SteadyClock::now();
+  if (call.waitFor(kTitlePrompt, 20000)) {
+    call.settle(20, 500);
+    for (int step = 0; call.running() && step < 300 && msSince(start) < 20000; ++step) {
+      const char* const kLeave[] = {"Q\r", "\r", "N\r", "0\r"};
+      std::string keys;
+      switch (promptAtEnd(call.fresh())) {
+        case Prompt::Title: keys = "P\r"; break;
+        case Prompt::AliasWanted: keys = "y\r"; break;
+        case Prompt::Alias: keys = "Probe " + std::to_string(step) + "\r"; break;
+        case Prompt::NameCorrect:
+        case Prompt::Quit: keys = "Y\r"; break;
+        case Prompt::PressReturn: keys = "\r"; break;
+        case Prompt::Move: {
+          const std::vector<std::string> warps = lastWarps(call.seen());
+          keys = (warps.empty() ? std::string("2") : warps[step % warps.size()]) + "\r";
+          break;
+        }
+        case Prompt::Main:
+        case Prompt::Dead: keys = next < kVisit.size() ? kVisit[next++] : "Q\r"; break;
+        case Prompt::None: keys = kLeave[leave++ % 4]; break;
+      }
+      call.send(keys);
+      call.settle(25, 3000, static_cast<int>(keys.size()) * keyMs);
+      if (call.running() && call.quietFor() > 8000) {
+        faults.push_back("no output for 8 seconds: the program hangs\n" + stackTraceOf(call.pid()));
+        break;
+      }
+    }
+  }
+  if (call.running()) call.hangUp();
+  const int code = call.waitExit(8000);
+  if (code != 0) faults.push_back("the visit ended with exit code " + std::to_string(code));
+  if (dir.exists("VEXION.ERR")) faults.push_back("VEXION.ERR was written: " + dir.read("VEXION.ERR"));
+  for (const RecordFile& f : kRecordFiles) {
+    const size_t size = dir.read(f.name).size();
+    if (dir.exists(f.name) && size % f.recordSize != 0)
+      faults.push_back(std::string(f.name) + " was left with " + std::to_string(size) + " bytes");
+  }
+  visit.commands = next;
+  if (!faults.empty()) {
+    visit.context = "visit commands given: " + std::to_string(next) + "\ncaller's stream (last 2 KB):\n" +
+                    visible(lastBytes(call.seen(), 2048)) + "\nsysop's console:\n" + call.console();
+  }
+  return visit;
+}
+
+std::map<std::string, std::string> allFiles(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "VEXION.LCK") files[name] = dir.read(name);
+  }
+  return files;
+}
+
+void copyGame(const TempDir& from, const TempDir& to) {
+  for (const auto& [name, bytes] : allFiles(from)) to.write(name, bytes);
+}
+
+// The game directory the damage tests start from: a universe and one player who
+// has flown a little.
+class DamagedGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    base.seedDefaults();
+    const Visit visit = scriptedVisit(base, env());
+    ASSERT_TRUE(visit.faults.empty()) << visit.faults.front() << "\n" << visit.context;
+    ASSERT_EQ(kVisit.size(), visit.commands) << "the first visit played every command";
+    ASSERT_TRUE(dataFaults(base).empty()) << dataFaults(base).front();
+  }
+  static std::vector<std::string> env() {
+    std::vector<std::string> e{"VEXION_SEED=31337"};
+    for (const std::string& f : fastClock()) e.push_back(f);
+    return e;
+  }
+  TempDir base;
+};
+
+const char* const kFlipped[] = {"USERS7.VX", "SECTORS.VX", "PLANETS6.VX", "PORTS.VX", "GENERAL.VX"};
+
+TEST_F(DamagedGame, FlippedBytesInTheRecordsNeverCrashAVisit) {
+  std::vector<uint64_t> seeds{11, 12, 13, 14};
+  if (auto one = envNumber("VX_CHAOS_SEED")) seeds = {static_cast<uint64_t>(*one)};
+  struct Round {
+    Visit visit;
+    std::string flips;
+  };
+  std::vector<Round> rounds(seeds.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    threads.emplace_back([&, i] {
+      ChaosRandom r(seeds[i]);
+      TempDir dir;
+      copyGame(base, dir);
+      for (const char* name : kFlipped) {
+        std::string bytes = dir.read(name);
+        const int flips = r.between(1, 40);
+        for (int k = 0; k < flips && !bytes.empty(); ++k) {
+          const size_t at = static_cast<size_t>(r.below(static_cast<int>(bytes.size())));
+          const char was = bytes[at];
+          // Mostly a flipped bit or a random byte; now and then a run of 0xFF (huge or -1).
+          if (r.percent(15)) {
+            for (size_t j = at; j < std::min(bytes.size(), at + 4); ++j) bytes[j] = '\xff';
+          } else if (r.percent(50)) {
+            bytes[at] = static_cast<char>(bytes[at] ^ (1 << r.below(8)));
+          } else {
+            bytes[at] = static_cast<char>(r.below(256));
+          }
+          rounds[i].flips += std::string(name) + "@" + std::to_string(at) + ":" + std::to_string(static_cast<unsigned char>(was)) +
+                             "->" + std::to_string(static_cast<unsigned char>(bytes[at])) + " ";
+        }
+        const size_t size = bytes.size();
+        dir.write(name, bytes);
+        ASSERT_EQ(size, dir.read(name).size());
+      }
+      rounds[i].visit = scriptedVisit(dir, env());
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    const Visit& visit = rounds[i].visit;
+    std::string faults;
+    for (const std::string& f : visit.faults) faults += "  " + f + "\n";
+    EXPECT_TRUE(visit.faults.empty()) << "damage seed " << seeds[i] << " (VX_CHAOS_SEED=" << seeds[i] << "):\n"
+                                      << faults << "flips: " << rounds[i].flips << "\n" << visit.context;
+    std::printf("[ chaos    ] damage seed %llu: %zu of %zu visit commands played\n",
+                static_cast<unsigned long long>(seeds[i]), visit.commands, kVisit.size());
+  }
+}
+
+TEST_F(DamagedGame, AFileCutShortIsRefusedByNameAndNothingIsWritten) {
+  struct Cut {
+    const char* name;
+    size_t keep;  // bytes left; 0 for the empty file
+  };
+  std::vector<Cut> cuts;
+  ChaosRandom r(99);
+  for (const RecordFile& f : kRecordFiles) {
+    // A short GENERAL.VX is an older release's, which loads and is upgraded; only an
+    // empty one is broken.
+    if (!base.exists(f.name) || std::string(f.name) == "GENERAL.VX") continue;
+    const size_t size = base.read(f.name).size();
+    cuts.push_back({f.name, size - 1 - static_cast<size_t>(r.below(static_cast<int>(f.recordSize) - 1))});
+  }
+  cuts.push_back({"GENERAL.VX", 0});
+  std::vector<std::string> faults(cuts.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < cuts.size(); ++i) {
+    threads.emplace_back([&, i] {
+      TempDir dir;
+      copyGame(base, dir);
+      dir.write(cuts[i].name, base.read(cuts[i].name).substr(0, cuts[i].keep));
+      dir.write("VEXION.CTL", controlFile(kGameKeys));
+      const auto before = allFiles(dir);
+      auto vexion = startVexion(dir, {"/S"}, env());
+      const std::string named = std::string(cuts[i].name) + " is damaged";
+      if (!vexion->expectText(named, 15000)) faults[i] += "no \"" + named + "\" on the console\n";
+      const int code = vexion->waitExit(10000);
+      if (code != 0) faults[i] += "exit code " + std::to_string(code) + "\n";
+      const auto after = allFiles(dir);
+      for (const auto& [name, bytes] : after) {
+        auto was = before.find(name);
+        if (was == before.end()) faults[i] += name + " was created\n";
+        else if (was->second != bytes) faults[i] += name + " was changed\n";
+      }
+      for (const auto& [name, bytes] : before)
+        if (!after.count(name)) faults[i] += name + " was removed\n";
+      if (!faults[i].empty()) faults[i] += vexion->screen().text();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < cuts.size(); ++i)
+    EXPECT_TRUE(faults[i].empty()) << cuts[i].name << " cut to " << cuts[i].keep << " bytes:\n" << faults[i];
+}
+
+}  // namespace
+}  // namespace vx::test
