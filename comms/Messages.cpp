@@ -226,7 +226,7 @@ void readMail(GameContext& ctx) {
   }
   const int me = ctx.session.currentPlayer;
   RecordFile<MessageRecord> file(ctx.files.fs(), ctx.files.fault(), kMessagesFile);
-  file.open();
+  file.raw().open(false);  // reading never changes a message
   bool shown = false;
   // The count is taken afresh at each record, so a reply written meanwhile is met too.
   for (int n = 0; n < file.count(); ++n) {

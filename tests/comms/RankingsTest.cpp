@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "comms/Rankings.h"
+#include "data/Files.h"
 #include "tests/comms/CommsTestSupport.h"
 
 namespace vx::test {
@@ -138,6 +139,17 @@ TEST_F(RankingsTest, NamesThatLeaveTheGameDirectoryOrHitItsFilesAreRefused) {
     EXPECT_NE(std::string::npos, screenText().find("refused"));
   }
   for (const char* name : {"RANKINGS.VX", "rank.txt", "BBS-RANK.TXT", "x"}) EXPECT_TRUE(rankingsFileNameAllowed(name));
+}
+
+TEST_F(RankingsTest, AFullDiskEndsTheRunAsADataFailureAndLeavesTheOldFile) {
+  fs.putText("RANKINGS.VX", "yesterday\r\n");
+  fs.fault = [](MemFileSystem::Op op, const std::string& path) {
+    return op == MemFileSystem::Op::Write && path != "RANKINGS.VX" && path.starts_with("RANKINGS.VX") ? 28 : 0;
+  };
+  GameContext c = ctx();
+  EXPECT_THROW(rankPlayers(c, BoardSet::Plain), DataError);
+  EXPECT_TRUE(files.dataFault());
+  EXPECT_EQ("yesterday\r\n", fileText("RANKINGS.VX"));
 }
 
 }  // namespace
