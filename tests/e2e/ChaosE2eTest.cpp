@@ -294,9 +294,9 @@ class Call {
 
 // ---- checks on a game directory ----------------------------------------------------
 
-// Files that are not whole records, required files that are missing, players in no
-// place a ship can be.
-std::vector<std::string> dataFaults(const TempDir& dir) {
+// Files that are not whole records, required files that are missing, and (unless the
+// data was damaged on purpose) players in no place a ship can be.
+std::vector<std::string> dataFaults(const TempDir& dir, bool sizesOnly = false) {
   std::vector<std::string> faults;
   for (const RecordFile& f : kRecordFiles) {
     if (!dir.exists(f.name)) {
@@ -308,6 +308,7 @@ std::vector<std::string> dataFaults(const TempDir& dir) {
       faults.push_back(std::string(f.name) + " has " + std::to_string(size) + " bytes, not whole " +
                        std::to_string(f.recordSize) + "-byte records");
   }
+  if (sizesOnly) return faults;
   const std::string users = dir.read("USERS7.VX");
   const size_t sectors = dir.read("SECTORS.VX").size() / 30;
   for (size_t n = 1; n <= 96 && (n + 1) * kUserSize <= users.size(); ++n) {
@@ -336,27 +337,28 @@ std::vector<std::string> startUpComplaints(const std::string& console) {
   return found;
 }
 
-// A local start on the directory: the data opens without a complaint, "E" leaves.
-std::vector<std::string> secondStartFaults(const TempDir& dir, const std::vector<std::string>& env) {
+// A local start on the directory: the data opens without a complaint, "E" leaves. On
+// data damaged on purpose, complaints and refusals are allowed; a clean end is not optional.
+std::vector<std::string> secondStartFaults(const TempDir& dir, const std::vector<std::string>& env,
+                                           bool damaged = false) {
   std::vector<std::string> faults;
   dir.write("VEXION.CTL", controlFile(kGameKeys));
   auto vexion = startVexion(dir, {"/S"}, env);
-  if (!vexion->expectText(kTitlePrompt, 20000)) {
-    faults.push_back("the next start did not reach the title menu:\n" + vexion->screen().text());
-  } else {
+  if (vexion->expectText(kTitlePrompt, 20000)) {
     vexion->output().settle(200);
     const std::string console = stripAnsi(vexion->output().all()) + "\n" + vexion->screen().text();
-    for (const std::string& line : startUpComplaints(console)) faults.push_back("the next start says: " + line);
+    if (!damaged)
+      for (const std::string& line : startUpComplaints(console)) faults.push_back("the next start says: " + line);
     vexion->send("E\r");
+  } else if (!damaged) {
+    faults.push_back("the next start did not reach the title menu:\n" + vexion->screen().text());
   }
   const int code = vexion->waitExit(10000);
   if (code != 0) faults.push_back("the next start ended with exit code " + std::to_string(code));
   if (dir.exists("VEXION.ERR")) faults.push_back("VEXION.ERR after the next start: " + dir.read("VEXION.ERR"));
-  for (const std::string& f : dataFaults(dir)) faults.push_back("after the next start: " + f);
+  for (const std::string& f : dataFaults(dir, damaged)) faults.push_back("after the next start: " + f);
   return faults;
 }
-
-// ---- a seeded random run -----------------------------------------------------------
 
 // The door spends 20 ms on every key it reads, so a caller types at most 50 keys a
 // second. Where libfaketime is installed the program's clock runs ten times as fast
@@ -373,10 +375,53 @@ std::vector<std::string> fastClock() {
           std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "verify_asan_link_order=0"};
 }
 
+std::map<std::string, std::string> allFiles(const TempDir& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name != "VEXION.LCK") files[name] = dir.read(name);
+  }
+  return files;
+}
+
+void copyGame(const TempDir& from, const TempDir& to) {
+  for (const auto& [name, bytes] : allFiles(from)) to.write(name, bytes);
+}
+
+// Damages the record files in place, keeping their sizes: flipped bits, random bytes,
+// now and then a run of 0xFF (a huge or negative number). Returns what it changed.
+const char* const kFlipped[] = {"USERS7.VX", "SECTORS.VX", "PLANETS6.VX", "PORTS.VX", "GENERAL.VX", "TEAMS.VX",
+                                "STARBA7.VX"};
+
+std::string damageFiles(const TempDir& dir, ChaosRandom& r, int maxFlips) {
+  std::string flips;
+  for (const char* name : kFlipped) {
+    std::string bytes = dir.read(name);
+    const int count = r.between(1, maxFlips);
+    for (int k = 0; k < count && !bytes.empty(); ++k) {
+      const size_t at = static_cast<size_t>(r.below(static_cast<int>(bytes.size())));
+      const auto was = static_cast<unsigned char>(bytes[at]);
+      if (r.percent(15)) {
+        for (size_t j = at; j < std::min(bytes.size(), at + 4); ++j) bytes[j] = '\xff';
+      } else if (r.percent(50)) {
+        bytes[at] = static_cast<char>(bytes[at] ^ (1 << r.below(8)));
+      } else {
+        bytes[at] = static_cast<char>(r.below(256));
+      }
+      flips += std::string(name) + "@" + std::to_string(at) + ":" + std::to_string(was) + "->" +
+               std::to_string(static_cast<unsigned char>(bytes[at])) + " ";
+    }
+    dir.write(name, bytes);
+  }
+  return flips;
+}
+
 struct RunLimits {
   int budgetMs = 15000;
   int keyTarget = 3000;
   int maxCalls = 12;
+  const TempDir* startFrom = nullptr;  // a game to copy; none: a new one
+  int maxFlips = 0;                    // above 0: the copy is damaged first
 };
 
 struct RunReport {
@@ -403,6 +448,11 @@ class ChaosRun {
       keyMs_ = 22 / kClockSpeed + 1;
     }
     dir_.seedDefaults();
+    if (limits_.startFrom) copyGame(*limits_.startFrom, dir_);
+    if (limits_.maxFlips > 0) {
+      ChaosRandom damage(seed ^ 0xDA3A6Eull);
+      flips_ = damageFiles(dir_, damage, limits_.maxFlips);
+    }
   }
 
   RunReport run() {
@@ -412,13 +462,14 @@ class ChaosRun {
       callOnce(start);
     }
     if (report_.faults.empty())
-      for (const std::string& f : secondStartFaults(dir_, env_)) fault(f);
+      for (const std::string& f : secondStartFaults(dir_, env_, damaged())) fault(f);
     report_.ms = msSince(start);
     return report_;
   }
 
  private:
   void fault(const std::string& what) { report_.faults.push_back(what); }
+  bool damaged() const { return limits_.maxFlips > 0; }
 
   // Three callers take turns on the directory, so ships meet; one of them reads his
   // numbers in hexadecimal. Now and then a call has only a minute or two left.
@@ -547,9 +598,9 @@ class ChaosRun {
     }
     if (code != 0) fault("call " + std::to_string(report_.calls) + " ended with exit code " + std::to_string(code));
     if (dir_.exists("VEXION.ERR")) fault("VEXION.ERR was written: " + dir_.read("VEXION.ERR"));
-    for (const std::string& f : dataFaults(dir_)) fault("after call " + std::to_string(report_.calls) + ": " + f);
+    for (const std::string& f : dataFaults(dir_, damaged())) fault("after call " + std::to_string(report_.calls) + ": " + f);
     if (!report_.faults.empty() && report_.context.empty()) {
-      report_.context = "last input:\n" + visibleInput(inputs_) + "caller's stream (last 2 KB):\n" +
+      report_.context = (damaged() ? "damage: " + flips_ + "\n" : std::string()) + "last input:\n" + visibleInput(inputs_) + "caller's stream (last 2 KB):\n" +
                         visible(lastBytes(call.seen(), 2048)) + "\nsysop's console:\n" + call.console() +
                         "\nconsole bytes (last 2 KB, escapes removed):\n" +
                         stripAnsi(lastBytes(call.consoleBytes(), 2048));
@@ -563,6 +614,7 @@ class ChaosRun {
   std::vector<std::string> env_;
   std::deque<std::string> inputs_;
   RunReport report_;
+  std::string flips_;
   int keyMs_ = 22;  // how long the door may spend on one key
 };
 
@@ -684,19 +736,6 @@ Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env) {
   return visit;
 }
 
-std::map<std::string, std::string> allFiles(const TempDir& dir) {
-  std::map<std::string, std::string> files;
-  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    const std::string name = entry.path().filename().string();
-    if (name != "VEXION.LCK") files[name] = dir.read(name);
-  }
-  return files;
-}
-
-void copyGame(const TempDir& from, const TempDir& to) {
-  for (const auto& [name, bytes] : allFiles(from)) to.write(name, bytes);
-}
-
 // The game directory the damage tests start from: a universe and one player who
 // has flown a little.
 class DamagedGame : public ::testing::Test {
@@ -716,10 +755,8 @@ class DamagedGame : public ::testing::Test {
   TempDir base;
 };
 
-const char* const kFlipped[] = {"USERS7.VX", "SECTORS.VX", "PLANETS6.VX", "PORTS.VX", "GENERAL.VX"};
-
 TEST_F(DamagedGame, FlippedBytesInTheRecordsNeverCrashAVisit) {
-  std::vector<uint64_t> seeds{11, 12, 13, 14};
+  std::vector<uint64_t> seeds{11, 12, 13, 14, 15, 16};
   if (auto one = envNumber("VX_CHAOS_SEED")) seeds = {static_cast<uint64_t>(*one)};
   struct Round {
     Visit visit;
@@ -732,30 +769,13 @@ TEST_F(DamagedGame, FlippedBytesInTheRecordsNeverCrashAVisit) {
       ChaosRandom r(seeds[i]);
       TempDir dir;
       copyGame(base, dir);
-      for (const char* name : kFlipped) {
-        std::string bytes = dir.read(name);
-        const int flips = r.between(1, 40);
-        for (int k = 0; k < flips && !bytes.empty(); ++k) {
-          const size_t at = static_cast<size_t>(r.below(static_cast<int>(bytes.size())));
-          const char was = bytes[at];
-          // Mostly a flipped bit or a random byte; now and then a run of 0xFF (huge or -1).
-          if (r.percent(15)) {
-            for (size_t j = at; j < std::min(bytes.size(), at + 4); ++j) bytes[j] = '\xff';
-          } else if (r.percent(50)) {
-            bytes[at] = static_cast<char>(bytes[at] ^ (1 << r.below(8)));
-          } else {
-            bytes[at] = static_cast<char>(r.below(256));
-          }
-          rounds[i].flips += std::string(name) + "@" + std::to_string(at) + ":" + std::to_string(static_cast<unsigned char>(was)) +
-                             "->" + std::to_string(static_cast<unsigned char>(bytes[at])) + " ";
-        }
-        const size_t size = bytes.size();
-        dir.write(name, bytes);
-        ASSERT_EQ(size, dir.read(name).size());
-      }
+      rounds[i].flips = damageFiles(dir, r, 60);
       rounds[i].visit = scriptedVisit(dir, env());
     });
   }
+  // Meanwhile a random caller plays on damaged data too.
+  RunLimits limits{.budgetMs = 10000, .keyTarget = 2000, .maxCalls = 6, .startFrom = &base, .maxFlips = 60};
+  const std::vector<RunReport> random = runSeeds({seeds.front()}, limits);
   for (std::thread& t : threads) t.join();
   for (size_t i = 0; i < seeds.size(); ++i) {
     const Visit& visit = rounds[i].visit;
@@ -765,6 +785,18 @@ TEST_F(DamagedGame, FlippedBytesInTheRecordsNeverCrashAVisit) {
                                       << faults << "flips: " << rounds[i].flips << "\n" << visit.context;
     std::printf("[ chaos    ] damage seed %llu: %zu of %zu visit commands played\n",
                 static_cast<unsigned long long>(seeds[i]), visit.commands, kVisit.size());
+  }
+  expectClean(random);
+}
+
+TEST_F(DamagedGame, DISABLED_ManyRandomCallersOnDamagedData) {
+  RunLimits limits{.budgetMs = 30000, .keyTarget = 1 << 30, .maxCalls = 20, .startFrom = &base, .maxFlips = 200};
+  const long count = envNumber("VX_CHAOS_LONG").value_or(12);
+  const uint64_t first = static_cast<uint64_t>(envNumber("VX_CHAOS_BASE").value_or(5000));
+  for (long done = 0; done < count; done += 4) {
+    std::vector<uint64_t> seeds;
+    for (long i = done; i < std::min(count, done + 4); ++i) seeds.push_back(first + static_cast<uint64_t>(i));
+    expectClean(runSeeds(seeds, limits));
   }
 }
 
