@@ -8,6 +8,7 @@
 // lengthens each run, and the DISABLED_ long variant (or VX_CHAOS_LONG=<seeds>) runs many.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cctype>
 #include <csignal>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <deque>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 #include <thread>
@@ -57,8 +59,10 @@ const std::string kAliasPrompt = "(20 chars max) ?";
 const std::string kNameCorrect = "Correct? ";
 const std::string kPressReturn = "PRESS RETURN";
 const std::string kMovePrompt = "Move to what sector? ";
+const std::string kAmountPrompt = " ] ?";  // "How many holds of Ore do you want to buy [ 20 ] ?"
+const std::string kAcceptPrompt = "Do you accept ? ";
 
-enum class Prompt { None, Title, Main, Dead, Quit, AliasWanted, Alias, NameCorrect, PressReturn, Move };
+enum class Prompt { None, Title, Main, Dead, Quit, AliasWanted, Alias, NameCorrect, PressReturn, Move, Amount, Accept };
 
 // The prompt the caller's stream ends with, colour codes aside.
 Prompt promptAtEnd(const std::string& fresh) {
@@ -76,6 +80,8 @@ Prompt promptAtEnd(const std::string& fresh) {
   if (endsWith(kNameCorrect)) return Prompt::NameCorrect;
   if (endsWith(kPressReturn)) return Prompt::PressReturn;
   if (endsWith(kMovePrompt)) return Prompt::Move;
+  if (endsWith(kAmountPrompt)) return Prompt::Amount;
+  if (endsWith(kAcceptPrompt)) return Prompt::Accept;
   return Prompt::None;
 }
 
@@ -97,6 +103,16 @@ std::vector<std::string> lastWarps(const std::string& all) {
   }
   if (!word.empty()) warps.push_back(word);
   return warps;
+}
+
+// True when the last sector display shows a trading port (sectors 1..10 hold the
+// special establishments).
+bool atTradingPort(const std::string& all) {
+  const size_t sector = all.rfind("Sector: ");
+  if (sector == std::string::npos) return false;
+  const std::string display = stripAnsi(all.substr(sector, 400));
+  const int number = std::atoi(display.c_str() + 8);
+  return number > 10 && display.find("Port: ") != std::string::npos && display.find("Port: None") == std::string::npos;
 }
 
 // ---- what the caller types ---------------------------------------------------------
@@ -547,8 +563,15 @@ class ChaosRun {
         if (r_.percent(50)) return std::to_string(r_.between(1, 600)) + "\r";
         return numberText(r_) + lineEnd(r_);
       }
+      case Prompt::Amount:
+        if (r_.percent(40)) return "\r";  // the amount offered
+        if (r_.percent(50)) return std::to_string(r_.between(0, 60)) + "\r";
+        return numberText(r_) + lineEnd(r_);
+      case Prompt::Accept:
+        return r_.percent(75) ? "Y\r" : anyReply(r_);
       case Prompt::Main:
         ++report_.mainPrompts;
+        if (atTradingPort(call.seen()) && r_.percent(35)) return "P\r";
         return mainReply(r_);
       case Prompt::Dead:
         return mainReply(r_);
@@ -682,11 +705,11 @@ struct Visit {
   std::string context;
 };
 
-Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env) {
+Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env, const CallerId& who = {"Ada", "Byron", 2}) {
   Visit visit;
   std::vector<std::string>& faults = visit.faults;
   const int keyMs = fastClock().empty() ? 22 : 22 / kClockSpeed + 1;
-  Call call(dir, {"Ada", "Byron", 2}, env);
+  Call call(dir, who, env);
   size_t next = 0;
   int leave = 0;
   const auto start = SteadyClock::now();
@@ -707,6 +730,8 @@ Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env) {
           keys = (warps.empty() ? std::string("2") : warps[step % warps.size()]) + "\r";
           break;
         }
+        case Prompt::Amount: keys = "\r"; break;
+        case Prompt::Accept: keys = "Y\r"; break;
         case Prompt::Main:
         case Prompt::Dead: keys = next < kVisit.size() ? kVisit[next++] : "Q\r"; break;
         case Prompt::None: keys = kLeave[leave++ % 4]; break;
@@ -798,6 +823,165 @@ TEST_F(DamagedGame, DISABLED_ManyRandomCallersOnDamagedData) {
     for (long i = done; i < std::min(count, done + 4); ++i) seeds.push_back(first + static_cast<uint64_t>(i));
     expectClean(runSeeds(seeds, limits));
   }
+}
+
+// ---- numbers at their limits in the records ---------------------------------------
+
+// Where an edit lands: the first player, the sector he is in, the sector of its first
+// warp, the port there (the sector is pointed at port 11 first), planet 1 (Earth),
+// team 1 (made a team of player 1 first), starbase 1 (made player 1's, in his sector),
+// the general record.
+enum class Target { Player, Here, Next, PortHere, Earth, Team, Starbase, General };
+
+struct Poke {
+  size_t offset;
+  int width;  // bytes, little-endian
+  int64_t value;
+};
+
+struct EdgeField {
+  const char* name;
+  Target target;
+  size_t offset;
+  int width;
+  std::vector<int64_t> values;
+};
+
+constexpr int64_t kMax32 = 2147483647, kMin32 = -2147483647 - 1;
+
+const EdgeField kEdgeFields[] = {
+    {"turnsLeft", Target::Player, 1, 2, {-1, 0, -32768}},
+    {"minutesUsed", Target::Player, 3, 1, {255}},
+    {"alias length", Target::Player, 35, 1, {0, 255}},
+    {"lastDateOn length", Target::Player, 66, 1, {255}},
+    {"holds", Target::Player, 75, 2, {-1, 0, 32767, -32768}},
+    {"cargoOre", Target::Player, 79, 2, {-1, 32767, -32768}},
+    {"fighters", Target::Player, 83, 4, {-1, kMax32, kMin32}},
+    {"credits", Target::Player, 87, 4, {-1, kMax32, kMin32}},
+    {"mines", Target::Player, 205, 2, {-1, 32767}},
+    {"timesDied", Target::Player, 217, 2, {-1, 32767}},
+    {"sector", Target::Player, 221, 2, {0, 501, 9999, 10000, 10001, 10201, 32767, -1}},
+    {"deviceType 1", Target::Player, 231, 2, {-1, 101, 32767}},
+    {"deviceData 1", Target::Player, 261, 2, {-1, 32767}},
+    {"deviceDamage 1", Target::Player, 291, 2, {-1, 32767}},
+    {"systemDamage 1", Target::Player, 321, 2, {-1, 32767}},
+    {"windowHour", Target::Player, 339, 1, {255}},
+    {"warp 1", Target::Here, 0, 2, {0, -1, 501, 32767}},
+    {"planet", Target::Here, 16, 2, {-1, 501, 32767}},
+    {"port", Target::Here, 18, 2, {-1, 9999, 10000, 10201, 32767, 600}},
+    {"fighters", Target::Here, 20, 4, {-1, kMax32, kMin32}},
+    {"fighterProgram", Target::Here, 24, 2, {-1, 32767, 199, 130}},
+    {"mines", Target::Here, 26, 2, {-1, 32767}},
+    {"mineProgram", Target::Here, 28, 2, {-1, 32767, 101}},
+    {"fighters", Target::Next, 20, 4, {kMax32, -1}},
+    {"mines", Target::Next, 26, 2, {32767, -1}},
+    {"warp 1", Target::Next, 0, 2, {-1, 501}},
+    {"class", Target::PortHere, 0, 1, {0, 17, 255}},
+    {"name length", Target::PortHere, 1, 1, {255}},
+    {"ore", Target::PortHere, 35, 4, {-1, kMax32, kMin32}},
+    {"oreProduction", Target::PortHere, 39, 4, {0, -1, kMin32}},
+    {"orePricePct", Target::PortHere, 53, 2, {-1, 0, 32767, -32768}},
+    {"fighters", Target::Earth, 32, 4, {-1, kMax32}},
+    {"defenseProgram", Target::Earth, 72, 2, {-1, 32767}},
+    {"name length", Target::Earth, 1, 1, {255}},
+    {"memberCount", Target::Team, 39, 1, {5, 255}},
+    {"member 2", Target::Team, 33, 2, {-1, 101, 32767}},
+    {"owner", Target::Starbase, 89, 1, {0, 100, 255}},
+    {"class", Target::Starbase, 88, 1, {0, 255}},
+    {"fighters", Target::Starbase, 82, 4, {-1, kMax32}},
+    {"turnsPerDay", Target::General, 0, 2, {-1, 0, 32767}},
+    {"fighterCost", Target::General, 4, 4, {0, -1, kMax32}},
+    {"startingHolds", Target::General, 58, 4, {-1, kMax32}},
+    {"startingFighters", Target::General, 62, 4, {kMin32}},
+    {"sellBaseOre", Target::General, 74, 2, {-1, 0, -32768}},
+    {"editorPassword length", Target::General, 3657, 1, {255}},
+    {"rankingsFile length", Target::General, 4308, 1, {255}},
+    {"maxHolds", Target::General, 4578, 2, {-1, 0}},
+    {"cabalBase", Target::General, 4716, 2, {-1, 0, 32767}},
+    {"fedKillPayoffPct", Target::General, 4720, 6, {-1}},
+    {"todaysSpecial", Target::General, 5146, 2, {-1, 32767}},
+};
+
+void poke(std::string& bytes, size_t at, int width, int64_t value) {
+  for (int i = 0; i < width; ++i)
+    bytes.at(at + static_cast<size_t>(i)) = static_cast<char>((static_cast<uint64_t>(value) >> (8 * i)) & 0xFF);
+}
+
+int peek16(const std::string& bytes, size_t at) {
+  return static_cast<int16_t>(static_cast<uint8_t>(bytes.at(at)) | (static_cast<uint8_t>(bytes.at(at + 1)) << 8));
+}
+
+// Applies one edge value to a copy of the game; the record it lands in is prepared
+// first so the value is reached (a port, a team, a starbase where the player is).
+void applyEdge(const TempDir& dir, const EdgeField& f, int64_t value) {
+  const int here = peek16(dir.read("USERS7.VX"), 341 + 221);
+  const int next = peek16(dir.read("SECTORS.VX"), static_cast<size_t>(here) * 30);
+  auto edit = [&](const char* file, size_t recordSize, int record, size_t offset, int width, int64_t v) {
+    std::string bytes = dir.read(file);
+    poke(bytes, recordSize * static_cast<size_t>(record) + offset, width, v);
+    dir.write(file, bytes);
+  };
+  auto apply = [&](const char* file, size_t recordSize, int record) { edit(file, recordSize, record, f.offset, f.width, value); };
+  switch (f.target) {
+    case Target::Player: return apply("USERS7.VX", 341, 1);
+    case Target::Here: return apply("SECTORS.VX", 30, here);
+    case Target::Next: return apply("SECTORS.VX", 30, next > 0 && next < 501 ? next : 2);
+    case Target::PortHere:
+      edit("SECTORS.VX", 30, here, 18, 2, 11);
+      return apply("PORTS.VX", 57, 11);
+    case Target::Earth: return apply("PLANETS6.VX", 78, 1);
+    case Target::Team:
+      edit("TEAMS.VX", 49, 1, 0, 5, 0x4D41455404);  // "TEAM"
+      edit("TEAMS.VX", 49, 1, 31, 2, 1);
+      edit("TEAMS.VX", 49, 1, 39, 1, 1);
+      return apply("TEAMS.VX", 49, 1);
+    case Target::Starbase:
+      edit("SECTORS.VX", 30, here, 18, 2, 10001);
+      edit("STARBA7.VX", 121, 1, 0, 6, 0x455341420401);  // active, "BASE"
+      edit("STARBA7.VX", 121, 1, 88, 2, 0x0101);          // class 1, owner player 1
+      return apply("STARBA7.VX", 121, 1);
+    case Target::General: return apply("GENERAL.VX", 5152, 0);
+  }
+}
+
+// Runs fn(i) for i in 0..count-1 on a few threads at a time.
+void inParallel(size_t count, size_t threads, const std::function<void(size_t)>& fn) {
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  for (size_t t = 0; t < std::min(count, threads); ++t)
+    pool.emplace_back([&] {
+      for (size_t i; (i = next++) < count;) fn(i);
+    });
+  for (std::thread& t : pool) t.join();
+}
+
+TEST_F(DamagedGame, NumbersAtTheirLimitsNeverCrashAVisit) {
+  struct Case {
+    const EdgeField* field;
+    int64_t value;
+    Visit visit;
+  };
+  std::vector<Case> cases;
+  for (const EdgeField& f : kEdgeFields)
+    for (int64_t v : f.values) cases.push_back({&f, v, {}});
+  inParallel(cases.size(), 10, [&](size_t i) {
+    TempDir dir;
+    copyGame(base, dir);
+    applyEdge(dir, *cases[i].field, cases[i].value);
+    // Settings of the general record reach a new player; the rest the one who played.
+    const CallerId who = cases[i].field->target == Target::General ? CallerId{"Grace", "Hopper", 2}
+                                                                     : CallerId{"Ada", "Byron", 2};
+    cases[i].visit = scriptedVisit(dir, env(), who);
+  });
+  size_t played = 0;
+  for (const Case& c : cases) {
+    std::string faults;
+    for (const std::string& f : c.visit.faults) faults += "  " + f + "\n";
+    EXPECT_TRUE(c.visit.faults.empty()) << c.field->name << " of target " << static_cast<int>(c.field->target)
+                                        << " set to " << c.value << ":\n" << faults << c.visit.context;
+    if (c.visit.commands == kVisit.size()) ++played;
+  }
+  std::printf("[ chaos    ] %zu edge values, %zu visits played through\n", cases.size(), played);
 }
 
 TEST_F(DamagedGame, AFileCutShortIsRefusedByNameAndNothingIsWritten) {
