@@ -390,7 +390,7 @@ void planetStunCloakTransfer(GameContext& ctx, int number) {
   const GeneralRecord& g = ctx.universe.general;
   heading(d, 58, "<Stun/Cloak Transfer>");
   for (;;) {
-    const std::string reply = upperText(ask(d, 59, "Transfer Stun/Cloak devices (?=Help) ? "));
+    const std::string reply = upperText(ask(d, 59, "Transfer Stun/Cloak devices (?=Help) ? ", kTransferPromptColour));
     if (reply == "Q") break;
     if (reply == "1") {
       deviceToPlanet(d, p, planet->cloaks, g.maxCloaks, kCloaks);

@@ -347,6 +347,30 @@ TEST_F(PlanetLandingTest, InvasionThroughFightersAndMines) {
   EXPECT_EQ((std::vector<uint8_t>{0, 0, 0, 0}), std::vector<uint8_t>(disk.begin() + 64, disk.begin() + 68));
 }
 
+TEST_F(PlanetLandingTest, ScreenColours) {
+  me.fighters = 1000;
+  me.deviceType[1] = kEarlyWarningSensor;
+  PlanetRecord& p = rivals();
+  p.mines = 1;
+  random.add({{15, 7}, {15, 7}});
+  plainHit();
+  EXPECT_EQ(-1, land({{kForce, "Y\r"}, {kCommandPrompt, "Z\r"}, {"(?=Help) ? ", "q\r"}, {kCommandPrompt, "T\r"},
+                      {"(Y/N) ? ", "n\r"}, {kCommandPrompt, "L\r"}}));
+  const std::string& r = raw();
+  for (const std::string part : {
+           "\x1b[1;36m<Land on planet>\r\n\x1b[0;37m",                             // heading: 11
+           "\x1b[1;32mEWS device reports: 0 fighters, 1 mines.\r\n\x1b[0;37m",       // EWS: 10
+           "\x1b[1;31mGround control refuses your landing request!\r\n\x1b[0;37m",   // refusal: 12
+           "\x1b[1;33mDo you wish to force landing (Y/N) ?\x1b[1;37mY\r\n\x1b[0;37m",  // prompt 14, answer 15
+           "\x1b[1;34mPlanetary defenses: 0 fighters and 1 mines belonging to Janey.\r\n\x1b[0;37m",  // 9
+           "\x1b[0;31mYou lost a total of 300 fighters and 7 holds.\r\n\x1b[0;37m",  // mine total: 4
+           "\x1b[1;33mPlanet command ? \x1b[1;37mZ\r\n\x1b[0;37m",                   // menu prompt: 14
+           "\x1b[0;36mTransfer Stun/Cloak devices (?=Help) ? \x1b[1;37m",              // transfer prompts: 3
+           "\x1b[0;36mTransfer your cargo to planet (Y/N) ? \x1b[1;37m",
+       })
+    EXPECT_NE(std::string::npos, r.find(part)) << part.substr(5, 30);
+}
+
 TEST_F(PlanetLandingTest, PhaserBurstAndBulkExchangesAgainstACabalPlanet) {
   me.fighters = 1200;
   me.deviceType[1] = kPhaserBank1000;
