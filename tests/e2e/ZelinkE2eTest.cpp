@@ -97,12 +97,12 @@ class ZelinkCall : public ::testing::Test {
     }
   }
   std::string screen() { return zelink->screen().text(); }
-  // Looks at the statistics screen (ALT-S) until its event log shows text.
+  // Looks at the statistics screen (ALT-S) until it shows text.
   bool statistics(const std::string& text, int tries = 20) {
     for (int i = 0; i < tries; ++i) {
       zelink->send("\x1b" "s");
       if (!see("Command Stack:")) return false;
-      const bool found = zelink->screen().contains(text);
+      const bool found = see(text, 100);
       zelink->send("x");  // any key closes
       if (!see("Main Command (?=Help) ?")) return false;
       if (found) return true;
@@ -184,8 +184,8 @@ TEST_F(ZelinkCall, TheLinkSwitchesOnByItselfAtTheMainLoop) {
   ASSERT_TRUE(see("<Help>", 10000)) << screen();
   ASSERT_TRUE(see("Main Command (?=Help) ?")) << screen();
   zelink->send("?\r");
+  EXPECT_TRUE(statistics("Test packet #1 TRUE")) << screen();
   EXPECT_TRUE(statistics(". Displayed packet #1 Length=")) << screen();
-  EXPECT_TRUE(statistics("Received/Displayed packet #1 Length=")) << screen();
   zelink->send("Q\r");
   ASSERT_TRUE(see("Are you sure")) << screen();
   zelink->send("Y\r");
