@@ -42,6 +42,18 @@ bool confirmQuit(GameContext& ctx) {
   return reply == "Y" || reply == "y";
 }
 
+// Commands whose rules live in the libraries built on the game, reached through the
+// session's hooks (nothing happens while a hook is not installed).
+void createPlanetCommand(GameContext& ctx) {
+  if (ctx.session.holdings.createPlanet) ctx.session.holdings.createPlanet(ctx);
+}
+void landCommand(GameContext& ctx) {
+  if (ctx.session.holdings.landOnPlanet) ctx.session.holdings.landOnPlanet(ctx);
+}
+void teamCommand(GameContext& ctx) {
+  if (ctx.session.comms.teamMenu) ctx.session.comms.teamMenu(ctx);
+}
+
 // Every letter of the prompt and the rule that carries it out. Rules not built yet have
 // none and answer nothing.
 constexpr std::array<CommandEntry, 24> kCommands{{
@@ -54,15 +66,15 @@ constexpr std::array<CommandEntry, 24> kCommands{{
     {'G', battleGroupCommand},  // launch a scout or battle group
     {'H', damageControlCommand},  // damage control
     {'I', showPlayerInfo},      // player information
-    {'J', nullptr},             // create a planet
-    {'L', nullptr},             // land on a planet
+    {'J', createPlanetCommand},  // create a planet
+    {'L', landCommand},         // land on a planet
     {'M', moveCommand},         // move to a sector
     {'O', nullptr},             // removed: nothing
     {'P', portCommand},         // dock at the port
     {'Q', nullptr},             // quit: the loop's own
     {'R', nullptr},             // starbase transporter (a returned sector becomes current)
     {'S', sensorScan},          // sensor scan
-    {'T', nullptr},             // team menu
+    {'T', teamCommand},         // team menu
     {'U', nullptr},             // starbase maintenance
     {'V', recordMacroCommand},  // record the CTRL-N macro
     {'W', nullptr},             // plasma device

@@ -99,6 +99,7 @@ TEST_F(MainLoopTest, BadRepliesDoNothing) {
   EXPECT_EQ(before, universe.users[1]);
 }
 
+// J, L and T reach libraries built on the game through hooks, none installed here.
 TEST_F(MainLoopTest, LettersOfCommandsNotBuiltYetAnswerNothing) {
   for (const char* letter : {"b", "C", "E", "J", "l", "O", "R", "T", "u", "W"}) {
     command(letter);
