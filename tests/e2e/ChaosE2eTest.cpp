@@ -105,6 +105,15 @@ std::vector<std::string> lastWarps(const std::string& all) {
   return warps;
 }
 
+// The last line of a text without its colour codes (the prompt being shown).
+std::string lastLine(const std::string& text) {
+  const std::string plain = stripAnsi(lastBytes(text, 300));
+  const size_t end = plain.find_last_not_of("\r\n");
+  if (end == std::string::npos) return {};
+  const size_t begin = plain.find_last_of("\r\n", end);
+  return plain.substr(begin == std::string::npos ? 0 : begin + 1, end + 1 - (begin == std::string::npos ? 0 : begin + 1));
+}
+
 // True when the last sector display shows a trading port (sectors 1..10 hold the
 // special establishments).
 bool atTradingPort(const std::string& all) {
@@ -285,14 +294,26 @@ class Call {
     line_.send(keys);
   }
   void hangUp() { line_.hangUp(); }
+  // True while the program has a child process (the sysop's shell).
+  bool hasChild() const {
+    const std::string pid = std::to_string(vexion_->pid());
+    std::ifstream children("/proc/" + pid + "/task/" + pid + "/children");
+    std::string first;
+    return static_cast<bool>(children >> first);
+  }
+  // Keys on the sysop's own keyboard.
+  void local(std::string_view keys) { vexion_->send(keys); }
   void terminate() { vexion_->signal(SIGTERM); }
+  void kill() { vexion_->signal(SIGKILL); }
   bool running() { return vexion_->running(); }
-  int waitExit(int ms) {
+  // The exit code; -1 when the program still runs after ms (killed unless told not to).
+  int waitExit(int ms, bool kill = true) {
     const auto start = SteadyClock::now();
     while (running() && msSince(start) < ms) {
       line_.received().pump(10);
       vexion_->output().pump(0);
     }
+    if (!kill && running()) return -1;
     return vexion_->waitExit(100);
   }
   int64_t quietFor() const { return msSince(lastOutput_); }
@@ -503,7 +524,9 @@ class ChaosRun {
     ++report_.replies;
   }
 
-  enum class Ending { Quit, HangUp, Terminate };
+  // Kill: the machine dies (SIGKILL) in play or a few milliseconds into the end of the
+  // call, when the tables are being written back.
+  enum class Ending { Quit, HangUp, Terminate, Kill };
 
   void callOnce(SteadyClock::time_point start) {
     ++report_.calls;
@@ -517,11 +540,12 @@ class ChaosRun {
     // Most calls end at a random moment: the caller quits, hangs up, or the board
     // terminates the door, wherever the game happens to be.
     const int replies = r_.between(40, 250);
-    const int k = r_.below(3);
-    const Ending ending = k == 0 ? Ending::Quit : k == 1 ? Ending::HangUp : Ending::Terminate;
+    const int k = r_.below(10);
+    const Ending ending = k < 3 ? Ending::Quit : k < 6 ? Ending::HangUp : k < 8 ? Ending::Terminate : Ending::Kill;
     for (int n = 0; n < replies && call.running() && msSince(start) < limits_.budgetMs &&
                     report_.keys < limits_.keyTarget;
          ++n) {
+      if (r_.percent(3)) sysopAction(call);
       const std::string keys = reply(call);
       note(keys);
       call.send(keys);
@@ -537,6 +561,33 @@ class ChaosRun {
       }
     }
     finish(call, ending);
+  }
+
+  // The sysop at the console meanwhile: information and help screens, time changes,
+  // chat, the filter, a shell, or keys typed for the caller.
+  void sysopAction(Call& call) {
+    auto local = [&](const std::string& keys) {
+      note("<sysop " + keys + ">");
+      call.local(keys);
+      call.settle(25, 1000, 100);
+    };
+    switch (r_.below(8)) {
+      case 0: local("\x1bi"); local(" "); break;                  // Alt-I, then any key
+      case 1: local("\x1bh"); local("x"); break;                  // Alt-H, then any key
+      case 2: local(r_.percent(50) ? "\x1b[A" : "\x1b[B"); break;  // more or less time
+      case 3:                                                      // Alt-C: chat, ESC ends it
+        local("\x1b" "c");
+        local(bytesIn(r_, r_.between(1, 30), 32, 126) + "\r");
+        local("\x1b");
+        break;
+      case 4: local("\x1b" "f"); break;  // Alt-F: the filter
+      case 5:  // Alt-D: a shell, left as soon as it runs
+        local("\x1b" "d");
+        for (int i = 0; i < 25 && call.hasChild(); ++i) local("exit\r");
+        break;
+      case 6: local("\x1b"); break;
+      default: local(r_.pick(kMainLetters) + "\r"); break;
+    }
   }
 
   std::string reply(Call& call) {
@@ -578,6 +629,12 @@ class ChaosRun {
       case Prompt::None:
         break;
     }
+    // A sub-menu asking the same again and again is left now and then, as its own
+    // menu says ("Q" or an empty line), so the caller gets back to the game.
+    const std::string prompt = lastLine(call.fresh());
+    repeats_ = prompt == lastPrompt_ ? repeats_ + 1 : 0;
+    lastPrompt_ = prompt;
+    if (repeats_ >= 3 && r_.percent(40)) return r_.percent(70) ? "Q\r" : "\r";
     return anyReply(r_);
   }
 
@@ -609,11 +666,26 @@ class ChaosRun {
       call.terminate();
       call.waitExit(3000);
     }
+    bool killed = false;
+    if (call.running() && ending == Ending::Kill) {
+      if (r_.percent(60)) {
+        note("<hang-up>");
+        call.hangUp();
+        std::this_thread::sleep_for(std::chrono::microseconds(r_.below(20000)));
+      }
+      note("<SIGKILL>");
+      call.kill();
+      killed = true;
+    }
     if (call.running()) {
       note("<hang-up>");
       call.hangUp();
     }
-    const int code = call.waitExit(8000);
+    std::string stack;
+    if (call.waitExit(8000, false) < 0) stack = stackTraceOf(call.pid());
+    int code = call.waitExit(100);
+    if (killed && code == 128 + SIGKILL) code = 0;
+    if (!stack.empty()) fault("the program did not end within 8 s of the call's end:\n" + stack);
     if (const char* dump = std::getenv("VX_CHAOS_DUMP")) {
       std::ofstream(std::string(dump) + "/chaos-" + std::to_string(seed_) + "-call" + std::to_string(report_.calls) +
                     ".txt")
@@ -638,6 +710,8 @@ class ChaosRun {
   std::deque<std::string> inputs_;
   RunReport report_;
   std::string flips_;
+  std::string lastPrompt_;
+  int repeats_ = 0;
   int keyMs_ = 22;  // how long the door may spend on one key
 };
 
@@ -825,6 +899,81 @@ TEST_F(DamagedGame, DISABLED_ManyRandomCallersOnDamagedData) {
   }
 }
 
+// Runs fn(i) for i in 0..count-1 on a few threads at a time.
+void inParallel(size_t count, size_t threads, const std::function<void(size_t)>& fn) {
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> pool;
+  for (size_t t = 0; t < std::min(count, threads); ++t)
+    pool.emplace_back([&] {
+      for (size_t i; (i = next++) < count;) fn(i);
+    });
+  for (std::thread& t : pool) t.join();
+}
+
+// Answers the title menu, the login and the news plainly until the main prompt.
+bool reachMainPrompt(Call& call) {
+  if (!call.waitFor(kTitlePrompt, 20000)) return false;
+  call.settle(20, 500);
+  for (int step = 0; step < 40 && call.running(); ++step) {
+    std::string keys = "\r";
+    switch (promptAtEnd(call.fresh())) {
+      case Prompt::Main: return true;
+      case Prompt::Title: keys = "P\r"; break;
+      case Prompt::AliasWanted: keys = "n\r"; break;
+      case Prompt::NameCorrect: keys = "Y\r"; break;
+      default: break;
+    }
+    call.send(keys);
+    call.settle(25, 3000, 20);
+  }
+  return false;
+}
+
+// The machine dies while the call ends: the carrier drops (the tables start being
+// written back) and the program is killed a moment later, at delays spread over the
+// save. The next start finds every table whole, old or new, and opens without a word.
+TEST_F(DamagedGame, AKillDuringTheSaveLeavesTablesTheNextStartOpens) {
+  constexpr size_t kRuns = 24;
+  struct Run {
+    std::vector<std::string> faults;
+    bool midSave = false;  // the kill left a save in progress
+  };
+  std::vector<Run> runs(kRuns);
+  inParallel(kRuns, 8, [&](size_t i) {
+    TempDir dir;
+    copyGame(base, dir);
+    const std::string usersBefore = dir.read("USERS7.VX");
+    {
+      Call call(dir, {"Ada", "Byron", 2}, env());
+      if (!reachMainPrompt(call)) runs[i].faults.push_back("no main prompt:\n" + visible(lastBytes(call.seen(), 1000)));
+      call.send("M\r");
+      call.settle(25, 2000, 50);
+      const std::vector<std::string> warps = lastWarps(call.seen());
+      call.send((warps.empty() ? std::string("2") : warps.front()) + "\r");
+      call.waitFor(kMainPrompt, 5000);
+      call.hangUp();
+      std::this_thread::sleep_for(std::chrono::microseconds(400 * i));
+      call.kill();
+      call.waitExit(3000);
+    }
+    for (const auto& [name, bytes] : allFiles(dir))
+      if (name == "SAVE.VXJ" || name.find(".new") != std::string::npos) runs[i].midSave = true;
+    for (const std::string& f : secondStartFaults(dir, env())) runs[i].faults.push_back(f);
+    for (const auto& [name, bytes] : allFiles(dir))
+      if (name == "SAVE.VXJ" || name.find(".new") != std::string::npos) runs[i].faults.push_back(name + " left over");
+    const std::string users = dir.read("USERS7.VX");
+    if (users.size() != usersBefore.size()) runs[i].faults.push_back("USERS7.VX changed its size");
+  });
+  size_t midSave = 0;
+  for (size_t i = 0; i < kRuns; ++i) {
+    std::string faults;
+    for (const std::string& f : runs[i].faults) faults += "  " + f + "\n";
+    EXPECT_TRUE(runs[i].faults.empty()) << "killed " << 400 * i << " us after the hang-up:\n" << faults;
+    midSave += runs[i].midSave;
+  }
+  std::printf("[ chaos    ] %zu of %zu kills landed inside a save\n", midSave, kRuns);
+}
+
 // ---- numbers at their limits in the records ---------------------------------------
 
 // Where an edit lands: the first player, the sector he is in, the sector of its first
@@ -942,17 +1091,6 @@ void applyEdge(const TempDir& dir, const EdgeField& f, int64_t value) {
       return apply("STARBA7.VX", 121, 1);
     case Target::General: return apply("GENERAL.VX", 5152, 0);
   }
-}
-
-// Runs fn(i) for i in 0..count-1 on a few threads at a time.
-void inParallel(size_t count, size_t threads, const std::function<void(size_t)>& fn) {
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> pool;
-  for (size_t t = 0; t < std::min(count, threads); ++t)
-    pool.emplace_back([&] {
-      for (size_t i; (i = next++) < count;) fn(i);
-    });
-  for (std::thread& t : pool) t.join();
 }
 
 TEST_F(DamagedGame, NumbersAtTheirLimitsNeverCrashAVisit) {
