@@ -69,6 +69,12 @@ bool isLocalFileName(const std::string& name) {
 
 }  // namespace
 
+// A name the user typed, taken in the terminal's directory unless it is a full path.
+std::string ZelinkTerminal::localPath(const std::string& name) const {
+  const std::filesystem::path path(name);
+  return (path.is_absolute() ? path : s_.directory / path).string();
+}
+
 ZelinkTerminal::ZelinkTerminal(ZelinkServices services, const std::vector<std::string>& args)
     : s_(std::move(services)),
       channel_([this] { return &s_.serial; }, [this] { return baud_; }),
@@ -388,7 +394,7 @@ void ZelinkTerminal::logPrompt(bool fromMenu) {
     return;
   }
   const auto name = promptBox(17, 63, " Log file name (enter=none) ? ", settings_.colours.logBorder, settings_.colours.log);
-  if (name && !name->empty()) display_.startLog(*name);  // a file that cannot be made is ignored
+  if (name && !name->empty()) display_.startLog(localPath(*name));  // a file that cannot be made is ignored
   if (fromMenu && window_ == Window::Menu && !menuHidden_) drawMenu();
 }
 
@@ -421,7 +427,7 @@ void ZelinkTerminal::capture() {
     while (line.size() > 1 && (line.back() == ' ' || line.back() == '\0')) line.pop_back();
     out += line + "\r\n";
   }
-  std::ofstream file(*name, std::ios::binary | std::ios::trunc);
+  std::ofstream file(localPath(*name), std::ios::binary | std::ios::trunc);
   if (file) file.write(out.data(), static_cast<std::streamsize>(out.size()));  // failure: ignored
 }
 
@@ -441,9 +447,9 @@ void ZelinkTerminal::xmodem(bool upload) {
   if (name && !name->empty()) {
     Xmodem transfer({channel_, s_.clock, s_.waiter, &s_.keys, &s_.screen});
     if (upload)
-      transfer.send(*name, true, false);
+      transfer.send(localPath(*name), true, false, *name);
     else if (isLocalFileName(*name))  // downloads stay in the working directory
-      transfer.receive((s_.directory / *name).string(), true);
+      transfer.receive(localPath(*name), true, -1, *name);
   }
   statusDrawn_ = false;
   display_.release();

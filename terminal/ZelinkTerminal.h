@@ -146,6 +146,7 @@ class ZelinkTerminal final : private TerminalDisplay {
   void logPromptKey(const PcKey& key);
   void capture();
   void xmodem(bool upload);
+  std::string localPath(const std::string& name) const;
 
   // Line actions.
   void hangUp();
