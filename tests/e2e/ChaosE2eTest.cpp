@@ -137,6 +137,11 @@ const std::vector<std::string> kOddNumbers{"1e9", "0x10", "12abc", "abc", "+7", 
 const std::vector<std::string> kEscapes{"\x1b[A", "\x1b[B", "\x1b[2J", "\x1b[6n", "\x1b[M", "\x1b[1;31m", "\x1bOP",
                                         "\x1b", "\x1b[999999999999A", "\x1b]0;title\x07", "\x1b[", "\x1b[?25l"};
 const std::vector<std::string> kHiddenWords{"VER", "MEM", "MAINT", "ver", "mem"};
+// The words that switch the accelerated link on and off, record its lines or send the
+// instructions by file transfer: the caller then plays a terminal that answers at random.
+const std::vector<std::string> kLinkWords{"ZELINKON", "ZELINKOFF", "ZELINKRECORD", "GETINS", "zelinkon"};
+// What a link terminal may answer: ACK, NAK, CAN, Xmodem's C, and anything else.
+const std::vector<std::string> kLinkAnswers{"\x06", "\x15", "\x18", "C", "\x06\x06", "\x15\x15\x15", "\x04"};
 
 std::string letters(ChaosRandom& r, int n) {
   std::string s;
@@ -397,6 +402,12 @@ std::vector<std::string> secondStartFaults(const TempDir& dir, const std::vector
   return faults;
 }
 
+std::optional<long> envNumber(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) return std::nullopt;
+  return std::strtol(v, nullptr, 10);
+}
+
 // The door spends 20 ms on every key it reads, so a caller types at most 50 keys a
 // second. Where libfaketime is installed the program's clock runs ten times as fast
 // (its pauses, waits and time limits shrink alike), so a run gets through thousands of
@@ -623,6 +634,7 @@ class ChaosRun {
       case Prompt::Main:
         ++report_.mainPrompts;
         if (atTradingPort(call.seen()) && r_.percent(35)) return "P\r";
+        if (r_.percent(linkPercent())) return r_.pick(kLinkWords) + "\r";
         return mainReply(r_);
       case Prompt::Dead:
         return mainReply(r_);
@@ -635,7 +647,19 @@ class ChaosRun {
     repeats_ = prompt == lastPrompt_ ? repeats_ + 1 : 0;
     lastPrompt_ = prompt;
     if (repeats_ >= 3 && r_.percent(40)) return r_.percent(70) ? "Q\r" : "\r";
+    // With the link on, the game may be waiting for the terminal's answer.
+    if (linkOn(call) && r_.percent(50)) return r_.pick(kLinkAnswers);
     return anyReply(r_);
+  }
+
+  int linkPercent() const {
+    static const int percent = static_cast<int>(envNumber("VX_CHAOS_LINK").value_or(1));
+    return percent;
+  }
+  static bool linkOn(Call& call) {
+    const std::string& all = call.seen();
+    const size_t on = all.rfind("[ZELINK is on]"), off = all.rfind("[ZELINK is off]");
+    return on != std::string::npos && (off == std::string::npos || on > off);
   }
 
   // Ends the call the chosen way and checks what it left.
@@ -715,11 +739,6 @@ class ChaosRun {
   int keyMs_ = 22;  // how long the door may spend on one key
 };
 
-std::optional<long> envNumber(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) return std::nullopt;
-  return std::strtol(v, nullptr, 10);
-}
 
 // Runs the seeds side by side, each on its own directory and lines.
 std::vector<RunReport> runSeeds(const std::vector<uint64_t>& seeds, RunLimits limits) {
