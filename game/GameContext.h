@@ -53,6 +53,15 @@ struct HoldingsHooks {
   Hook landOnPlanet;  // main-menu command L
 };
 
+// The daily maintenance and the computer-run forces live in the maintenance library,
+// which builds on the game. A maintenance run reaches them through these hooks, which
+// the program installs; an empty hook does nothing.
+struct MaintenanceHooks {
+  using Hook = std::function<void(GameContext&)>;
+  Hook runMaintenance;  // the "/M" run; it calls moveForces itself
+  Hook moveForces;      // the computer-run forces, after a daily run that was not aborted
+};
+
 // The state of one run of the game: who plays, where, and the flags the Parts share.
 struct GameSession {
   int32_t initialFreeMemory = 0;
@@ -92,6 +101,7 @@ struct GameSession {
 
   CommsHooks comms;
   HoldingsHooks holdings;
+  MaintenanceHooks maintenance;
 };
 
 struct GameContext {

@@ -60,8 +60,14 @@ void VexionProgram::run(const std::vector<std::string>& args) {
   showTitleScreen(door);
   loadUniverse();
 
-  // The daily maintenance and the computer-run forces plug in here.
-  if (maintenanceRun_) door.doorExit(0);
+  // The daily maintenance, which runs the computer-run forces after it.
+  if (maintenanceRun_) {
+    if (session_.maintenance.runMaintenance) {
+      GameContext ctx = context();
+      session_.maintenance.runMaintenance(ctx);
+    }
+    door.doorExit(0);
+  }
   titleMenu();
 }
 

@@ -15,6 +15,7 @@
 #include "comms/Comms.h"
 #include "door/ErrorReport.h"
 #include "game/Vexion.h"
+#include "maintenance/Maintenance.h"
 #include "platform/ExitStack.h"
 #include "platform/MemoryProbe.h"
 #include "platform/TextScreen.h"
@@ -153,6 +154,7 @@ int main(int argc, char** argv) {
     program.door().door().setHangupProbe(hangupRequested);
     // The parts of the game that build on it are reached through the session's hooks.
     installCommsHooks(program.session());
+    installMaintenanceHooks(program.session());
     try {
       program.run(args);
     } catch (const ProgramExit& e) {

@@ -34,10 +34,22 @@ void setU16(std::string& bytes, size_t off, int v) {
   bytes.at(off + 1) = static_cast<char>((v >> 8) & 0xFF);
 }
 
+// The records of a table file whose first byte (`active`) was 0 before: byte for byte
+// the same now, and the file the same size.
+void expectInactiveRecordsKept(const std::string& before, const std::string& now, size_t size, const char* name) {
+  ASSERT_EQ(before.size(), now.size()) << name;
+  for (size_t at = 0; at + size <= before.size(); at += size) {
+    if (before[at] != 0) continue;
+    EXPECT_EQ(before.substr(at, size), now.substr(at, size)) << name << " record " << at / size;
+  }
+}
+
 TEST(DataE2e, TheEndOfARunWritesTheTablesBackByteForByte) {
   TempDir dir;
   createUniverse(dir);
   auto before = dataFiles(dir);
+  // The daily run (stopped early: the new game has no players) gives the powers their
+  // turns and the planets their production; everything else is written back unchanged.
   auto vexion = startVexion(dir, {"/M"});
   EXPECT_TRUE(vexion->expectText("Standby, Returning to bbs...........", 15000)) << vexion->describe();
   EXPECT_EQ(0, vexion->waitExit());
@@ -46,6 +58,12 @@ TEST(DataE2e, TheEndOfARunWritesTheTablesBackByteForByte) {
     if (std::string(t) == "TEAMS.VX") {
       EXPECT_EQ(30u * 49, now.size()) << "the save writes exactly 30 teams";
       EXPECT_EQ(before[t].substr(0, 30 * 49), now);
+    } else if (std::string(t) == "USERS7.VX") {
+      ASSERT_EQ(before[t].size(), now.size());
+      for (int n = 97; n <= 99; ++n) now.replace(n * 341 + 1, 2, before[t].substr(n * 341 + 1, 2));  // turnsLeft
+      EXPECT_EQ(before[t], now) << t;
+    } else if (std::string(t) == "PLANETS6.VX") {
+      expectInactiveRecordsKept(before[t], now, 78, t);
     } else {
       EXPECT_EQ(before[t], now) << t;
     }
