@@ -3,6 +3,7 @@
 // charges, and the whole run's screen lines and MAINT.TXT.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -509,6 +510,24 @@ TEST_F(MaintenanceTest, AWholeRunWritesEveryStepInOrderAndHandsOverToTheForces) 
   EXPECT_EQ("    Total lottery prize value for today: 0 credits.", lines.back());
   EXPECT_TRUE(readMessages(fs, files.fault()).empty());
   EXPECT_EQ(0u, random.remaining());
+}
+
+TEST_F(MaintenanceTest, AFileFailureEndsTheRunAndNothingInMemoryIsSavedAfterIt) {
+  for (int n : {1, 2, 3}) addPlayer(n, "P", std::string(1, static_cast<char>('A' + n - 1))).lotteryTickets = 0;
+  scriptPlainPool(random);
+  fs.fault = [](MemFileSystem::Op op, const std::string& path) {
+    return op == MemFileSystem::Op::Write && path == kVaultFile ? ENOSPC : 0;
+  };
+  bool raised = false;
+  try {
+    runMaintenance(context);
+  } catch (const DataError& e) {
+    raised = true;
+    EXPECT_EQ(kVaultFile, e.file);
+  }
+  EXPECT_TRUE(raised);
+  EXPECT_TRUE(files.dataFault()) << "saveAll writes nothing after this";
+  EXPECT_EQ(std::string::npos, text().find("Auto-Relinker")) << "the run ends at the failure";
 }
 
 }  // namespace
