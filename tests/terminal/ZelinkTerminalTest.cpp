@@ -450,6 +450,46 @@ TEST_F(ZelinkTerminalTest, HelpIndexWithSevenEntriesHasThreeRows) {
   EXPECT_EQ(rig.term->window(), Window::Menu);
 }
 
+TEST_F(ZelinkTerminalTest, TheDirectoryFromTheDialerMenuHandsTheTerminalStraightBack) {
+  start();
+  receive("terminal text");
+  rig.alt(keys::kAltI);
+  rig.pressExtended(keys::kRight);
+  rig.pressExtended(keys::kRight);
+  EXPECT_EQ(rig.row(1).substr(25, 6), "Dialer");
+  EXPECT_EQ(rig.attrAt(1, 26), 0x07);
+  EXPECT_EQ(rig.row(2).substr(0, 13), "terminal text");  // a menu without items has no frame
+  rig.press("\r");
+  EXPECT_EQ(rig.term->window(), Window::Directory);
+  EXPECT_EQ(rig.term->display().holdDepth(), 2);
+  rig.press("q");
+  EXPECT_EQ(rig.term->window(), Window::Terminal);
+  EXPECT_EQ(rig.term->display().holdDepth(), 0);
+  EXPECT_EQ(rig.row(1), padded(kBar));
+  // From the terminal, ALT-D.
+  rig.alt(keys::kAltD);
+  EXPECT_EQ(rig.term->window(), Window::Directory);
+  EXPECT_EQ(rig.row(4).substr(31, 17), "Dialing Directory");
+  rig.press("\x1b");
+  EXPECT_EQ(rig.term->window(), Window::Terminal);
+}
+
+TEST_F(ZelinkTerminalTest, DiallingAnEntrySetsTheLineToItsSpeed) {
+  start("Zelink\nBAUD 19200\n");
+  rig.modem.answers = {"CONNECT 2400"};
+  rig.keys.pushExtended(keys::kAltD);
+  rig.press("1\rx");  // entry 1, Enter, and a key for the beeps
+  EXPECT_EQ(rig.modem.dials, (std::vector<std::string>{"localhost:23"}));
+  EXPECT_EQ(rig.term->dialSelection().name, "The Copper Kettle bbs");
+  EXPECT_EQ(rig.term->baud(), 2400);
+  EXPECT_EQ(rig.serial.speeds.back(), 2400);
+  EXPECT_EQ(rig.term->window(), Window::Terminal);
+  EXPECT_NE(status().find(bars("|  2400,N,8,1 |  ONLINE |")), std::string::npos) << status();
+  // What the modem says after CONNECT is the terminal's.
+  rig.settle();
+  EXPECT_EQ(rig.row(2).substr(0, 6), " 2400 ");
+}
+
 TEST_F(ZelinkTerminalTest, XmodemKeysAskForAFileName) {
   start();
   rig.modem.online = true;

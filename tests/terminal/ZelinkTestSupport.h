@@ -108,8 +108,9 @@ class ScriptedModem : public Line {
         command_ += c;
         continue;
       }
-      if (command_.rfind("ATDT", 0) == 0) {
-        dials.push_back(command_.substr(4));
+      if (const size_t at = command_.find("ATDT"); at != std::string::npos) {  // as a modem, "AT" anywhere
+        dials.push_back(command_.substr(at + 4));
+        if (onDial) onDial();
         const std::string answer = answers.empty() ? std::string() : answers.front();
         if (!answers.empty()) answers.pop_front();
         if (!answer.empty()) inject("\r\n" + answer + "\r\n");
@@ -132,6 +133,7 @@ class ScriptedModem : public Line {
 
   std::deque<std::string> answers;
   std::vector<std::string> dials;
+  std::function<void()> onDial;  // called at each dial command, before the answer
   std::vector<bool> dtr;
   std::string sent;
   bool online = false;
