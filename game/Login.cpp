@@ -228,14 +228,16 @@ void playWindowLimits(GameContext& ctx, const std::string& today) {
 // a letter of the menu answers nothing.
 struct DeadMenuEntry {
   char letter;
-  void (*run)(GameContext&);
+  CommsHooks::Hook CommsHooks::*run;
 };
+// The entries live in the communication library, reached through the session's hooks
+// (an entry whose hook is not installed does nothing).
 constexpr std::array<DeadMenuEntry, 5> kDeadMenu{{
-    {'L', nullptr},  // rank players
-    {'N', nullptr},  // newspaper
-    {'R', nullptr},  // read mail
-    {'S', nullptr},  // send message
-    {'U', nullptr},  // universe specs
+    {'L', &CommsHooks::rankPlayersPlain},  // rank players
+    {'N', &CommsHooks::newspaperPlain},    // newspaper
+    {'R', &CommsHooks::readMail},          // read mail
+    {'S', &CommsHooks::sendMessage},       // send message
+    {'U', &CommsHooks::universeReport},    // universe specs
 }};
 
 }  // namespace
@@ -321,7 +323,7 @@ void login(GameContext& ctx) {
 
 void playGame(GameContext& ctx) {
   login(ctx);
-  // The new-mail check of the message board plugs in here.
+  if (ctx.session.comms.loginMail) ctx.session.comms.loginMail(ctx);
   showPlayerNews(ctx, false);
   const DateTime now = ctx.clock.now();
   newsLine(ctx.files, ctx.session.currentPlayer, "You logged on " + dateText(now) + " " + timeText(now));
@@ -348,7 +350,7 @@ void deadPlayerMenu(GameContext& ctx) {
     for (const DeadMenuEntry& e : kDeadMenu) {
       if (reply.size() != 1 || reply[0] != e.letter) continue;
       known = true;
-      if (e.run) e.run(ctx);
+      if (const CommsHooks::Hook& run = ctx.session.comms.*e.run; run) run(ctx);
     }
     if (!known) discardStackedInput(d);
   }

@@ -132,7 +132,7 @@ void VexionProgram::titleMenu() {
       session_.playStopwatch.start(platform_.door.clock.now());
       GameContext ctx = context();
       playGame(ctx);
-      // The player rankings are calculated here once they exist.
+      if (!universe_->general.rankingsFile.str().empty() && session_.comms.rankPlayers) session_.comms.rankPlayers(ctx);
       door.doorExit(0);
     }
   }

@@ -15,6 +15,7 @@
 #include "comms/Comms.h"
 #include "door/ErrorReport.h"
 #include "game/Vexion.h"
+#include "holdings/Planets.h"
 #include "maintenance/Maintenance.h"
 #include "platform/ExitStack.h"
 #include "platform/MemoryProbe.h"
@@ -155,6 +156,7 @@ int main(int argc, char** argv) {
     // The parts of the game that build on it are reached through the session's hooks.
     installCommsHooks(program.session());
     installMaintenanceHooks(program.session());
+    installPlanetHooks(program.session().holdings);
     try {
       program.run(args);
     } catch (const ProgramExit& e) {

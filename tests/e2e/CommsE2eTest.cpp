@@ -109,7 +109,7 @@ TEST_F(CommsCaller, TeamCreatedFromTheMainMenu) {
 
 // The tests below wait for the game to call the login mail, the dead player's menu
 // entries and the rankings at the end of play through the session's comms hooks.
-TEST_F(CommsCaller, DISABLED_RankingsWrittenWhenPlayEnds) {
+TEST_F(CommsCaller, RankingsWrittenWhenPlayEnds) {
   call();
   createStarRider();
   answer(kMainPrompt, "T\r");
@@ -134,7 +134,7 @@ TEST_F(CommsCaller, DISABLED_RankingsWrittenWhenPlayEnds) {
   EXPECT_NE(std::string::npos, line->received().all().find("\x1b[1;36m<Rank Players>\r\n")) << seen();
 }
 
-TEST_F(CommsCaller, DISABLED_MailToEverybodyIsShownAtLoginAndCountedOnDisk) {
+TEST_F(CommsCaller, MailToEverybodyIsShownAtLoginAndCountedOnDisk) {
   call();
   createStarRider();
   quit();
@@ -155,7 +155,7 @@ TEST_F(CommsCaller, DISABLED_MailToEverybodyIsShownAtLoginAndCountedOnDisk) {
   EXPECT_EQ(0, board[329]);
 }
 
-TEST_F(CommsCaller, DISABLED_ADestroyedShipSendsMailAndReadsTheNewspaperAndTheUniverseReport) {
+TEST_F(CommsCaller, ADestroyedShipSendsMailAndReadsTheNewspaperAndTheUniverseReport) {
   call();
   createStarRider();
   quit();
