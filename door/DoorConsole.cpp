@@ -256,7 +256,7 @@ int DoorConsole::doorWaitKey() {
   bool firstPass = true;
   int lastSecond = -1;
   for (;;) {
-    if ((!state_.localMode && serial_ && !serial_->carrier()) || (hangupProbe_ && hangupProbe_())) {
+    if (callEnded()) {
       localWriteLine();
       localWriteLine("Carrier Dropped, returning to BBS.");
       doorExit(0);
@@ -609,9 +609,16 @@ void DoorConsole::statusLineAndTimeCheck() {
 // ---------------------------------------------------------------------------------------
 // Sysop keys
 
+bool DoorConsole::callEnded() {
+  return (!state_.localMode && serial_ && !serial_->carrier()) || (hangupProbe_ && hangupProbe_());
+}
+
 int DoorConsole::waitLocalKey() {
   for (;;) {
     if (services_.exits.exiting()) return kCr;
+    // A screen only the sysop can leave does not hold a call that has ended: the key
+    // wait that follows ends it as usual.
+    if (callEnded()) return kCr;
     if (services_.keys.keyWaiting()) {
       const int key = services_.keys.readKey();
       if (key == 0 && services_.keys.keyWaiting()) services_.keys.readKey();

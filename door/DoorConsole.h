@@ -125,6 +125,8 @@ class DoorConsole {
   bool callerKeyWaiting();
   int takeCallerKey();
   int waitLocalKey();
+  // The caller's line lost its carrier, or the board asked the door to end.
+  bool callEnded();
   bool sysopKey(int scan);
   void chat();
   void systemInformation();

@@ -101,6 +101,29 @@ TEST_F(ConsoleTest, CarrierLossEndsTheCall) {
   EXPECT_NE(screen.text().find("Carrier Dropped, returning to BBS."), std::string::npos);
 }
 
+// The sysop's information and help screens wait for a local key; a call that ends
+// meanwhile (carrier lost, or the board's hang-up signal) is not held up by them.
+class SysopScreenCallEnd : public ConsoleTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(SysopScreenCallEnd, EndsWithoutALocalKey) {
+  const auto [scan, bySignal] = GetParam();
+  bool hungUp = false;
+  door->setHangupProbe([&] { return hungUp; });
+  keys.push(std::string(1, '\0'));
+  keys.pushOnRead(scan, [&] {
+    if (bySignal) hungUp = true;
+    else line.carrierOn = false;
+  });
+  keys.pushWhen([&] { return clock.pausedMs() >= 300000; }, 'k');  // the sysop, much later
+  EXPECT_EQ(exitCodeOf([&] { door->doorWaitKey(); }), 0);
+  EXPECT_NE(screen.text().find("Carrier Dropped, returning to BBS."), std::string::npos);
+  EXPECT_EQ(keys.pending(), 1u) << "no local key was needed";
+  EXPECT_LT(clock.pausedMs(), 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(InformationAndHelp, SysopScreenCallEnd,
+                         ::testing::Combine(::testing::Values(23, 35), ::testing::Bool()));
+
 TEST_F(ConsoleTest, LocalModeHasNoCarrierToLose) {
   goLocal();
   line.carrierOn = false;

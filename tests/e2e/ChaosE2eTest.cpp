@@ -783,6 +783,40 @@ TEST(ChaosE2e, DISABLED_ManyRandomCallers) {
   }
 }
 
+// The sysop leaves an information or help screen up and walks away; the caller hangs
+// up, or the board ends the door. The call still ends within three seconds.
+TEST(ChaosE2e, ACallEndsWhileTheSysopsScreenWaitsForAKey) {
+  struct Case {
+    const char* how;
+    const char* sysopKey;
+    std::string fault;
+  };
+  std::vector<Case> cases{{"hang-up", "\x1bi", {}}, {"hang-up", "\x1bh", {}}, {"SIGTERM", "\x1bi", {}},
+                          {"SIGTERM", "\x1bh", {}}};
+  std::vector<std::thread> threads;
+  for (Case& c : cases) {
+    threads.emplace_back([&c] {
+      TempDir dir;
+      dir.seedDefaults();
+      Call call(dir, {"Ada", "Byron", 2}, fastClock());
+      if (!call.waitFor(kTitlePrompt, 20000)) return void(c.fault = "no title menu");
+      call.local(c.sysopKey);
+      if (!call.waitFor("Sysop using system, please stand-by....", 5000)) return void(c.fault = "no sysop screen");
+      call.settle(50, 500);
+      if (std::string(c.how) == "hang-up") call.hangUp();
+      else call.terminate();
+      const auto start = SteadyClock::now();
+      const int code = call.waitExit(3000, false);
+      if (code != 0)
+        c.fault = "exit code " + std::to_string(code) + " after " + std::to_string(msSince(start)) + " ms";
+      call.local(" ");
+      call.waitExit(3000);
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const Case& c : cases) EXPECT_EQ("", c.fault) << c.how << " under the sysop's screen " << visible(c.sysopKey);
+}
+
 // ---- damaged game directories --------------------------------------------------------
 
 // A short visit that touches the commands reading the tables: info, scan, help, moves,
