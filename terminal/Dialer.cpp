@@ -4,6 +4,7 @@
 
 #include "door/TextUtil.h"
 #include "terminal/ScreenBox.h"
+#include "terminal/ZelinkScreen.h"
 
 namespace vx {
 
@@ -272,7 +273,7 @@ DialOutcome dialEntry(const DialerServices& s, const DialSelection& selection, c
       }
     }
   }
-  sc.restore(saved);
+  restoreChanged(sc, saved);
   return outcome;
 }
 

@@ -5,6 +5,7 @@
 
 #include "door/TextUtil.h"
 #include "terminal/ScreenBox.h"
+#include "terminal/ZelinkScreen.h"
 #include "terminal/Xmodem.h"
 
 namespace vx {
@@ -245,14 +246,14 @@ void ZelinkTerminal::closeWindow() {
   }
   Frame f = std::move(stack_.back());
   stack_.pop_back();
-  s_.screen.restore(f.saved);
+  restoreChanged(s_.screen, f.saved);
   window_ = f.window;
   statusDrawn_ = false;
   display_.release();
 }
 
 void ZelinkTerminal::closeToTerminal() {
-  if (!stack_.empty()) s_.screen.restore(stack_.front().saved);
+  if (!stack_.empty()) restoreChanged(s_.screen, stack_.front().saved);
   stack_.clear();
   window_ = Window::Terminal;
   menuHidden_ = false;
@@ -376,7 +377,7 @@ std::optional<std::string> ZelinkTerminal::promptBox(int left, int right, const 
   const int col = left + 1 + static_cast<int>(text.size());
   const size_t room = right > col ? static_cast<size_t>(right - col) : 0;
   auto answer = readField({sc, s_.keys, s_.waiter, [this] { pump(); }}, col, 11, room, inner.attr());
-  sc.restore(saved);
+  restoreChanged(sc, saved);
   statusDrawn_ = false;
   display_.release();
   return answer;
@@ -443,7 +444,7 @@ void ZelinkTerminal::xmodem(bool upload) {
   putText(sc, 10, 12, prompt, kBox);
   const int col = 10 + static_cast<int>(prompt.size());
   const auto name = readField({sc, s_.keys, s_.waiter, [this] { pump(); }}, col, 12, static_cast<size_t>(71 - col), kBox);
-  sc.restore(saved);
+  restoreChanged(sc, saved);
   if (name && !name->empty()) {
     Xmodem transfer({channel_, s_.clock, s_.waiter, &s_.keys, &s_.screen});
     if (upload)

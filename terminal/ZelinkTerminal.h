@@ -118,7 +118,7 @@ class ZelinkTerminal final : private TerminalDisplay {
   // Pull-down menus.
   std::vector<std::string> menuItems(int menu) const;
   void openMenu(int menu);
-  void drawMenu();
+  void drawMenu(bool remove = true);  // remove: take the menu drawn before away first
   void removeMenu();
   void menuKey(const PcKey& key);
   void menuEnter();

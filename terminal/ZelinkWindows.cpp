@@ -9,6 +9,7 @@
 
 #include "door/TextUtil.h"
 #include "terminal/ScreenBox.h"
+#include "terminal/ZelinkScreen.h"
 #include "terminal/ZelinkTerminal.h"
 
 namespace vx {
@@ -79,13 +80,13 @@ void ZelinkTerminal::openMenu(int menu) {
 }
 
 void ZelinkTerminal::removeMenu() {
-  if (window_ == Window::Menu && !stack_.empty()) s_.screen.restore(stack_.back().saved);
+  if (window_ == Window::Menu && !stack_.empty()) restoreChanged(s_.screen, stack_.back().saved);
 }
 
-void ZelinkTerminal::drawMenu() {
+void ZelinkTerminal::drawMenu(bool remove) {
   TextScreen& sc = s_.screen;
   const ZelinkColours& c = settings_.colours;
-  removeMenu();
+  if (remove) removeMenu();
   useWholeScreen(sc);
   sc.setCursorShape(32, 0);
   const int col = kMenuColumns[menu_];
@@ -134,11 +135,11 @@ void ZelinkTerminal::menuKey(const PcKey& key) {
         return;
       case keys::kDown:
         if (count > 0) item_ = (item_ + 1) % count;
-        drawMenu();
+        drawMenu(false);  // the same menu: only the selection moves
         return;
       case keys::kUp:
         if (count > 0) item_ = (item_ + count - 1) % count;
-        drawMenu();
+        drawMenu(false);
         return;
       default:
         return;
