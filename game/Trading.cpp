@@ -8,6 +8,7 @@
 #include "combat/Devices.h"
 #include "data/RecordHelpers.h"
 #include "door/TextUtil.h"
+#include "game/DeviceStore.h"
 #include "game/Login.h"
 #include "game/MainLoop.h"
 #include "game/Movement.h"
@@ -325,14 +326,16 @@ bool specialPort(GameContext& ctx, int port) {
     case 5:
       federationTransport(ctx);
       return true;
+    case 6:  // the device stores
+    case 7:
+      deviceStore(ctx, port - 5);
+      return true;
     case 9:
       sanctuaryLogoff(ctx);
       return true;
     case 1:  // the Federation's repair and equipment store
     case 2:  // Interstel
     case 4:  // the bar
-    case 6:  // the device stores
-    case 7:
     case 8:  // the vaults
       return true;
     default:
