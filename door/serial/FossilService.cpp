@@ -43,12 +43,14 @@ void FossilService::int14(Regs& r) {
       break;
     case 0x01: {  // send, waiting until the line takes it
       const uint8_t b = r.al();
-      if (line && line->carrier()) {
-        line->send(b);
+      // The byte goes to the device even without carrier: a modem in command mode
+      // takes its commands so (a caller's line drops bytes nobody is there for).
+      const bool carrier = line && line->carrier();
+      if (line) line->send(b);
+      if (carrier)
         r.ax = static_cast<uint16_t>((status(*p) & 0xFF00) | b);
-      } else {
+      else
         r.ax = static_cast<uint16_t>(((kTimeout | kThre | kTemt) << 8) | b);
-      }
       break;
     }
     case 0x02: {  // receive, waiting for a byte while the caller is there

@@ -83,8 +83,12 @@ class ZelinkCall : public ::testing::Test {
     home.write("ZELINK.CTL", "Zelink settings\r\nBAUD 19200\r\n");
     SpawnOptions options;
     options.cwd = home.path();
-    zelink = std::make_unique<PtyProcess>(std::vector<std::string>{binPath("zelink")}, options);
+    std::vector<std::string> argv{binPath("zelink")};
+    const std::vector<std::string> extra = arguments();
+    argv.insert(argv.end(), extra.begin(), extra.end());
+    zelink = std::make_unique<PtyProcess>(argv, options);
   }
+  virtual std::vector<std::string> arguments() const { return {}; }
 
   // Waits until zelink's screen shows text, keeping the game's console read.
   bool see(const std::string& text, int ms = 5000) {
@@ -151,6 +155,22 @@ TEST_F(ZelinkCall, DialsTheBoardSeesTheTitleMenuAndExits) {
   EXPECT_EQ(0, vexion->waitExit(8000)) << vexion->describe();
   EXPECT_TRUE(see("NO CARRIER")) << screen();
   EXPECT_TRUE(see(" OFFLINE ")) << screen();
+  zelink->send("\x1b" "x");
+  EXPECT_EQ(0, zelink->waitExit(5000)) << zelink->describe();
+}
+
+// The same call through the resident-driver back-end.
+class ZelinkFossilCall : public ZelinkCall {
+ protected:
+  std::vector<std::string> arguments() const override { return {"fossil"}; }
+};
+
+TEST_F(ZelinkFossilCall, DialsTheBoardSeesTheTitleMenuAndExits) {
+  dial();
+  ASSERT_TRUE(see(kTitleMenuText, 20000)) << screen();
+  zelink->send("E\r");
+  EXPECT_EQ(0, vexion->waitExit(8000)) << vexion->describe();
+  EXPECT_TRUE(see("NO CARRIER")) << screen();
   zelink->send("\x1b" "x");
   EXPECT_EQ(0, zelink->waitExit(5000)) << zelink->describe();
 }
