@@ -437,6 +437,10 @@ void ZelinkTerminal::drawHelpIndex() {
 void ZelinkTerminal::helpIndexKey(const PcKey& key) {
   const size_t n = index_.size();
   const size_t rows = (n + 2) / 3;
+  if (n == 0) {
+    closeWindow();
+    return;
+  }
   if (!key.extended) {
     if (key.code == keys::kEsc) {
       closeWindow();

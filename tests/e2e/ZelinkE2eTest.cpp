@@ -101,6 +101,16 @@ class ZelinkCall : public ::testing::Test {
     }
   }
   std::string screen() { return zelink->screen().text(); }
+  // Waits until zelink's screen no longer shows text.
+  bool gone(const std::string& text, int ms = 5000) {
+    const auto end = Steady::now() + std::chrono::milliseconds(ms);
+    for (;;) {
+      zelink->output().pump(20);
+      if (vexion) vexion->output().pump(0);
+      if (!zelink->screen().contains(text)) return true;
+      if (Steady::now() >= end) return false;
+    }
+  }
   // Looks at the statistics screen (ALT-S) until it shows text.
   bool statistics(const std::string& text, int tries = 20) {
     for (int i = 0; i < tries; ++i) {
@@ -176,6 +186,9 @@ TEST_F(ZelinkFossilCall, DialsTheBoardSeesTheTitleMenuAndExits) {
 }
 
 TEST_F(ZelinkCall, TheLinkSwitchesOnByItselfAtTheMainLoop) {
+  // The game's help file, which the game hands to the terminal when the link comes on.
+  const std::string help = "14 The main prompt\r\n2 Moving about\r\n:14\r\nType a command letter.\r\n:2\r\nUse M.\r\n";
+  game.write("Vextrion.HLP", help);
   dial();
   ASSERT_TRUE(see(kTitleMenuText, 20000)) << screen();
   zelink->send("P\r");
@@ -198,6 +211,26 @@ TEST_F(ZelinkCall, TheLinkSwitchesOnByItselfAtTheMainLoop) {
   zelink->send("x");  // any key closes
   ASSERT_TRUE(see("[ZELINK is on]")) << screen();
   EXPECT_FALSE(zelink->screen().contains("Command Stack:")) << screen();
+  // The help file came by Xmodem, whole blocks padded with character 26.
+  const std::string received = home.read("Vextrion.HLP");
+  ASSERT_EQ(received.size(), 128u) << visible(received);
+  EXPECT_EQ(received, help + std::string(128 - help.size(), '\x1a'));
+  zelink->send("\x1b" "g");  // Game menu, Help Index
+  ASSERT_TRUE(see("Context Help")) << screen();
+  EXPECT_TRUE(see("VX SectScan")) << screen();
+  zelink->send("\x1b[B\r");
+  ASSERT_TRUE(see("Moving about")) << screen();
+  EXPECT_TRUE(see("The main prompt")) << screen();
+  zelink->send("\x1b[B\r");  // the second title: the main prompt's topic
+  ASSERT_TRUE(see("Type a command letter.")) << screen();
+  zelink->send("\x1b");  // back to the index
+  ASSERT_TRUE(gone("Type a command letter.")) << screen();
+  EXPECT_TRUE(see("Moving about")) << screen();
+  zelink->send("\x1b");  // back to the menu
+  ASSERT_TRUE(gone("Moving about")) << screen();
+  zelink->send("\x1b");  // back to the terminal
+  ASSERT_TRUE(gone("Context Help")) << screen();
+  EXPECT_TRUE(see("[ZELINK is on]")) << screen();
   // With the link on, a game screen comes whole the first time and is kept; the
   // second time the door only asks the terminal to show it.
   zelink->send("?\r");
