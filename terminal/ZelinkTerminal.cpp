@@ -128,7 +128,9 @@ int ZelinkTerminal::run() {
 
 bool ZelinkTerminal::step() {
   if (ended_) return false;
-  if (s_.stopRequested && s_.stopRequested()) {
+  // Asked to end (a signal), or the keyboard is gone for good (its terminal closed):
+  // nothing could ever press ALT-X.
+  if ((s_.stopRequested && s_.stopRequested()) || !s_.keys.attached()) {
     ended_ = true;
     return false;
   }

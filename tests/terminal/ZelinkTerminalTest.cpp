@@ -144,6 +144,20 @@ TEST_F(ZelinkTerminalTest, HangUpDropsDtrForHalfASecond) {
   EXPECT_NE(status().find("OFFLINE"), std::string::npos);
 }
 
+TEST_F(ZelinkTerminalTest, TheProgramEndsByAltXOrWhenItsKeyboardIsGone) {
+  start();
+  EXPECT_TRUE(rig.term->step());
+  rig.alt(keys::kAltX);
+  EXPECT_TRUE(rig.term->ended());
+  EXPECT_FALSE(rig.term->step());
+
+  test::ZelinkRig other;
+  other.start();
+  other.keys.detached = true;
+  EXPECT_FALSE(other.term->step());
+  EXPECT_TRUE(other.term->ended());
+}
+
 TEST_F(ZelinkTerminalTest, PullDownMenusOpenMoveAndClose) {
   start();
   receive("some text");

@@ -69,6 +69,8 @@ class ScriptKeys : public KeySource {
     return k;
   }
   size_t pending() const { return queue_.size(); }
+  bool attached() const override { return !detached; }
+  bool detached = false;  // the keyboard's terminal has gone
 
  private:
   struct Entry {
