@@ -1,5 +1,6 @@
 #include "maintenance/Maintenance.h"
 
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "game/CombatCommon.h"
 #include "game/Movement.h"
 #include "holdings/Planets.h"
+#include "maintenance/Forces.h"
 #include "maintenance/Lottery.h"
 
 namespace vx {
@@ -365,6 +367,7 @@ MaintenanceOutcome runMaintenance(GameContext& ctx) {
 
 void installMaintenanceHooks(GameSession& session) {
   session.maintenance.runMaintenance = [](GameContext& ctx) { runMaintenance(ctx); };
+  session.maintenance.moveForces = [](GameContext& ctx) { moveForces(ctx); };
 }
 
 }  // namespace vx

@@ -149,7 +149,26 @@ TEST_F(MaintenanceE2e, TheNightlyRunShowsItsStepsWritesItsReportAndSavesTheDay) 
     EXPECT_EQ(title.rfind(kBullet, 0) == 0 ? 15 : 10, rows[at].colour) << title;
   }
 
-  EXPECT_EQ(expectedReport("Alpha                          2000       100\r\n"), dir.read("MAINT.TXT"));
+  const std::string report = dir.read("MAINT.TXT");
+  const std::string daily = expectedReport("Alpha                          2000       100\r\n");
+  EXPECT_EQ(daily, report.substr(0, daily.size()));
+  // The computer-run forces follow: the Cabal still waits (daysUntilCabal starts at 3),
+  // the Federation and the Renegades send their groups, the spies report.
+  for (const char* section :
+       {"\r\nDistributed Donations:\r\nName                       PlayerVal  Percent  Amount\r\n"
+        "-------------------------  ---------  -------  --------\r\n",
+        "\r\nFederation Planets:\r\nSector  Name                       Ships       Launched\r\n"
+        "------  -------------------------  ----------  ----------\r\n",
+        "\r\nMoving Federation:\r\nGRP  From  To    Ships\r\n---  ----  ----  ----------\r\n"
+        "  1     1     2  ",
+        "\r\nMoving Renegades:\r\nGRP  From  To    Ships\r\n---  ----  ----  ----------\r\n  1  ",
+        "\r\nSpy Reports\r\nSector  Name                  Info\r\n"
+        "------  --------------------  -------------------------------------------\r\n",
+        "\r\nCalculating Cabal/Fed/Renegade strengths:\r\n    Federation Fighters = "}) {
+    EXPECT_NE(std::string::npos, report.find(section, daily.size())) << section;
+  }
+  EXPECT_EQ(std::string::npos, report.find("Moving Cabal:")) << "the Cabal waits its days";
+  EXPECT_EQ(report.size() - 2, report.rfind("\r\n")) << "whole lines";
   const std::string users = dir.read("USERS7.VX");
   for (int n : {1, 2, 3}) EXPECT_EQ(turnsPerDay, getI16(users, n * kUser + 1)) << "player " << n;
   EXPECT_EQ(2100, getI32(users, 1 * kUser + 91));
@@ -159,6 +178,8 @@ TEST_F(MaintenanceE2e, TheNightlyRunShowsItsStepsWritesItsReportAndSavesTheDay) 
   const std::string log = dir.read("LOG.VX");
   EXPECT_NE(std::string::npos, log.find("Lottery drawings in progress\r\n"));
   EXPECT_NE(std::string::npos, log.find("    Total lottery prize value for today: 0 credits.\r\n"));
+  EXPECT_NE(std::string::npos, log.find("Moving the Federation\r\n"));
+  EXPECT_NE(std::string::npos, log.find("Calculating Cabal/Fed/Renegade strengths:\r\n"));
 }
 
 TEST_F(MaintenanceE2e, ASecondRunOnTheSameDayDoesTheDaysWorkAgain) {
@@ -170,8 +191,10 @@ TEST_F(MaintenanceE2e, ASecondRunOnTheSameDayDoesTheDaysWorkAgain) {
 
   runMaintenance("12");
 
-  EXPECT_EQ(expectedReport("Alpha                          2100       105\r\n"), dir.read("MAINT.TXT"))
-      << "the report is rewritten, not added to";
+  const std::string report = dir.read("MAINT.TXT");
+  const std::string daily = expectedReport("Alpha                          2100       105\r\n");
+  EXPECT_EQ(daily, report.substr(0, daily.size())) << "the report is rewritten, not added to";
+  EXPECT_EQ(report.find("Moving Federation:"), report.rfind("Moving Federation:"));
   users = dir.read("USERS7.VX");
   EXPECT_EQ(2205, getI32(users, 1 * kUser + 91)) << "a second day's interest";
   EXPECT_EQ(turnsPerDay, getI16(users, 2 * kUser + 1));

@@ -1,0 +1,201 @@
+// The computer-run powers on the small universe (sectors in a line, s warping to s - 1
+// and s + 1): groups along their routes, what they meet, the Cabal's waiting days,
+// share prices and the strength report, each checked in MAINT.TXT and the records.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "data/AuxFiles.h"
+#include "maintenance/Forces.h"
+#include "tests/support/GameFixture.h"
+
+namespace vx::test {
+namespace {
+
+class ForcesTest : public GameTest {
+ protected:
+  ForcesTest() { report.rewrite(); }
+
+  std::string reportText() {
+    report.close();
+    return fs.text(kMaintReportFile);
+  }
+  std::vector<std::string> logLines() { return splitTextLines(fs.text(kLogFile)); }
+  std::vector<std::pair<int, std::string>> news() {
+    std::vector<std::pair<int, std::string>> out;
+    for (int n = 1; n < files.news.count(); ++n) {
+      UserNewsRecord r = files.news.read(n);
+      out.emplace_back(r.player, r.text.str());
+    }
+    return out;
+  }
+  SectorRecord& sector(int n) { return universe.sectors[static_cast<size_t>(n)]; }
+
+  GameContext context = ctx();
+  MaintenanceReport report{fs, files.fault()};
+  ForcesRun run{context, report};
+};
+
+TEST_F(ForcesTest, CabalGroupStaysBeyondSectorTenAndVanishesInsideIt) {
+  sector(15).fighters = 3000;
+  sector(15).fighterProgram = 98;
+  // 14, 13, 12: no mines there, so a laying draw each (none laid: above 10).
+  random.add({{100, 50}, {100, 11}, {100, 99}});
+  sendGroup(run, kCabal, 1000, 15, 12);
+  // 11 draws, 10..8 do not (the Cabal lays no mines in sectors 1..10).
+  random.add({{100, 50}});
+  sendGroup(run, kCabal, 500, 12, 8);
+  EXPECT_EQ(sector(15).fighters, 2000);
+  EXPECT_EQ(sector(12).fighters, 500);
+  EXPECT_EQ(sector(12).fighterProgram, 98);
+  EXPECT_EQ(sector(8).fighters, 0);
+  EXPECT_EQ(sector(11).fighters, 0);
+  EXPECT_EQ(reportText(),
+            "  1    15    12        1000\r\n"
+            "  2    12     8         500\r\n");
+}
+
+TEST_F(ForcesTest, FederationGroupEndingOnAStrangersStackGoesBack) {
+  addPlayer(5, "ANN LEE", "ANN", 20);
+  sector(9).fighters = 700;
+  sector(9).fighterProgram = 5;  // a friend of the Federation: not fought
+  int32_t home = sector(1).fighters;
+  for (int c = 2; c <= 9; ++c) random.add(100, 99);  // a laying draw in every sector without mines
+  sendGroup(run, kFederation, 400, 1, 9);
+  EXPECT_EQ(sector(1).fighters, home);
+  EXPECT_EQ(sector(9).fighters, 700);
+  EXPECT_EQ(sector(9).fighterProgram, 5);
+  // An empty end sector takes the group with program 299.
+  for (int c = 2; c <= 10; ++c) random.add(100, 99);
+  sendGroup(run, kFederation, 400, 1, 10);
+  EXPECT_EQ(sector(10).fighters, 400);
+  EXPECT_EQ(sector(10).fighterProgram, 299);
+  EXPECT_EQ(sector(1).fighters, home - 400);
+}
+
+TEST_F(ForcesTest, RenegadesJoinABigEnoughStackNineTimesInTen) {
+  addPlayer(5, "ANN LEE", "ANN", 20);
+  sector(13).fighters = 5000;
+  sector(13).fighterProgram = 97;
+  sector(12).fighters = 600;
+  sector(12).fighterProgram = 5;
+  random.add({{100, 89}});
+  sendGroup(run, kRenegades, 1000, 13, 12);
+  EXPECT_EQ(sector(12).fighters, 1600);
+  EXPECT_EQ(sector(12).fighterProgram, 5);
+  EXPECT_EQ(sector(13).fighters, 4000);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"    1000 renegade fighters joined Ann's defense force."}));
+}
+
+TEST_F(ForcesTest, CloakedPlanetTricksTheGroup) {
+  addPlayer(5, "ANN LEE", "ANN", 20);
+  PlanetRecord& q = universe.planets[10];
+  q.active = 1;
+  q.name.set("Haven");
+  q.fighters = 50;
+  q.defenseProgram = 5;
+  q.cloaks = 10;
+  sector(15).planet = 10;
+  sector(16).fighters = 2000;
+  sector(16).fighterProgram = 97;
+  random.add({{100, 50}, {100, 94}});  // no mines laid; the cloak works (below 95)
+  sendGroup(run, kRenegades, 1000, 16, 15);
+  EXPECT_EQ(q.fighters, 50);
+  EXPECT_EQ(q.defenseProgram, 5);
+  EXPECT_EQ(sector(15).fighters, 1000);
+  EXPECT_EQ(sector(15).fighterProgram, 97);
+  EXPECT_EQ(news(), (std::vector<std::pair<int, std::string>>{{5, "The Renegades were tricked by Haven's cloak!"}}));
+}
+
+TEST_F(ForcesTest, PlanetAttackWonByTheCabal) {
+  addPlayer(5, "ANN LEE", "ANN", 20);
+  PlanetRecord& q = universe.planets[10];
+  q.active = 1;
+  q.name.set("Haven");
+  q.fighters = 2;
+  q.mines = 1;
+  q.defenseProgram = 5;
+  sector(15).planet = 10;
+  sector(16).fighters = 2000;
+  sector(16).fighterProgram = 98;
+  // No mine laid; exchanges: planet loses, group loses, planet loses; the mine hits 300.
+  random.add({{100, 50}, {100, 50}, {100, 51}, {100, 0}, {200, 0}});
+  sendGroup(run, kCabal, 1000, 16, 15);
+  EXPECT_EQ(q.fighters, 141);  // round(699 x 0.2 + 1)
+  EXPECT_EQ(q.mines, 0);
+  EXPECT_EQ(q.defenseProgram, 98);
+  EXPECT_EQ(sector(15).fighters, 699);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"    The Cabal attacked planet Haven"}));
+  EXPECT_EQ(news(), (std::vector<std::pair<int, std::string>>{{5, "The cabal attacked Haven!"},
+                                                              {5, "The cabal defeated your defenses on Haven!"}}));
+}
+
+TEST_F(ForcesTest, CabalWaitsItsDays) {
+  universe.general.daysUntilCabal = 3;
+  for (int expected : {2, 1, 0}) {
+    mark();
+    cabalDay(run);
+    EXPECT_EQ(universe.general.daysUntilCabal, expected);
+    EXPECT_EQ(textSinceMark(), " \xFE " + std::to_string(expected) + " days remain until cabal activation\n");
+  }
+  EXPECT_EQ(reportText(), "");
+}
+
+int32_t previousRevenue(const CompanyEntry& c) {
+  int32_t v = 0;
+  std::memcpy(&v, c.reserved61.data(), 4);
+  return v;
+}
+void setPreviousRevenue(CompanyEntry& c, int32_t v) { std::memcpy(c.reserved61.data(), &v, 4); }
+
+TEST_F(ForcesTest, SharePricesFollowRevenue) {
+  auto& cs = universe.general.companies;
+  struct Case {
+    int company;
+    int32_t price, revenue, previous, expected;
+  };
+  const std::vector<Case> cases{
+      {1, 1000, 200, 100, 2000},    // doubled
+      {3, 1000, 1000, 100, 3000},   // at most three times
+      {4, 900, 10, 100, 300},       // at least a third
+      {5, 40000, 300, 100, 64000},  // kept to 64000
+  };
+  for (const Case& c : cases) {
+    cs[c.company].sharePrice = c.price;
+    cs[c.company].revenue = c.revenue;
+    setPreviousRevenue(cs[c.company], c.previous);
+    for (int d = 1; d <= 4; ++d) cs[c.company].priceHistory[d] = 10 + d;
+  }
+  updateStocks(run);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.company);
+    EXPECT_EQ(cs[c.company].sharePrice, c.expected);
+    EXPECT_EQ(previousRevenue(cs[c.company]), c.revenue);
+    EXPECT_EQ(cs[c.company].priceHistory[1], c.price);
+    EXPECT_EQ(cs[c.company].priceHistory[2], 11);
+    EXPECT_EQ(cs[c.company].priceHistory[4], 13);
+  }
+}
+
+TEST_F(ForcesTest, StrengthsGoToReportAndLog) {
+  universe.planets[1].fighters = 1234;
+  universe.planets[1].fighterProduction = 50;
+  sector(12).fighters = 800;
+  sector(12).fighterProgram = 98;
+  universe.planets[2].active = 1;
+  universe.planets[2].defenseProgram = 98;
+  universe.planets[2].fighters = 200;
+  universe.planets[2].fighterProduction = 30;
+  reportStrengths(run);
+  const std::vector<std::string> lines{"Calculating Cabal/Fed/Renegade strengths:",
+                                       "    Federation Fighters = 36234, daily production = 50",
+                                       "    Cabal Fighters = 1000, daily production = 30",
+                                       "    Renegade Fighters = 0, daily production = 0"};
+  EXPECT_EQ(logLines(), lines);
+  EXPECT_EQ(reportText(), "\r\n" + lines[0] + "\r\n" + lines[1] + "\r\n" + lines[2] + "\r\n" + lines[3] + "\r\n");
+}
+
+}  // namespace
+}  // namespace vx::test
