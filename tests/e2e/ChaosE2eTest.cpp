@@ -441,6 +441,8 @@ void copyGame(const TempDir& from, const TempDir& to) {
 const char* const kFlipped[] = {"USERS7.VX", "SECTORS.VX", "PLANETS6.VX", "PORTS.VX", "GENERAL.VX", "TEAMS.VX",
                                 "STARBA7.VX"};
 
+constexpr size_t kDataVersionAt = 4585;  // GENERAL.VX: CountedString[4]
+
 std::string damageFiles(const TempDir& dir, ChaosRandom& r, int maxFlips) {
   std::string flips;
   for (const char* name : kFlipped) {
@@ -448,6 +450,9 @@ std::string damageFiles(const TempDir& dir, ChaosRandom& r, int maxFlips) {
     const int count = r.between(1, maxFlips);
     for (int k = 0; k < count && !bytes.empty(); ++k) {
       const size_t at = static_cast<size_t>(r.below(static_cast<int>(bytes.size())));
+      // A broken data version is refused at start-up by design; leave it, so the
+      // damage reaches the game.
+      if (std::string(name) == "GENERAL.VX" && at + 4 >= kDataVersionAt && at <= kDataVersionAt + 4) continue;
       const auto was = static_cast<unsigned char>(bytes[at]);
       if (r.percent(15)) {
         for (size_t j = at; j < std::min(bytes.size(), at + 4); ++j) bytes[j] = '\xff';
@@ -505,8 +510,8 @@ class ChaosRun {
 
   RunReport run() {
     const auto start = SteadyClock::now();
-    while (report_.faults.empty() && report_.calls < limits_.maxCalls && msSince(start) < limits_.budgetMs &&
-           report_.keys < limits_.keyTarget) {
+    while (report_.faults.empty() && !refused_ && report_.calls < limits_.maxCalls &&
+           msSince(start) < limits_.budgetMs && report_.keys < limits_.keyTarget) {
       callOnce(start);
     }
     if (report_.faults.empty())
@@ -543,6 +548,11 @@ class ChaosRun {
     ++report_.calls;
     Call call(dir_, who(), env_);
     if (!call.waitFor(kTitlePrompt, 20000)) {
+      // Damaged data may be refused at start-up, cleanly; nothing more to play then.
+      if (damaged() && !call.running() && call.waitExit(100) == 0) {
+        refused_ = true;
+        return;
+      }
       fault("call " + std::to_string(report_.calls) + " never reached the title menu");
       finish(call, Ending::HangUp);
       return;
@@ -556,6 +566,7 @@ class ChaosRun {
     for (int n = 0; n < replies && call.running() && msSince(start) < limits_.budgetMs &&
                     report_.keys < limits_.keyTarget;
          ++n) {
+      leaveShell(call);
       if (r_.percent(3)) sysopAction(call);
       const std::string keys = reply(call);
       note(keys);
@@ -572,6 +583,16 @@ class ChaosRun {
       }
     }
     finish(call, ending);
+  }
+
+  // The sysop's shell starts when the game next waits for a key; the sysop leaves it
+  // at once.
+  void leaveShell(Call& call) {
+    for (int i = 0; i < 25 && call.hasChild(); ++i) {
+      note("<sysop exit>");
+      call.local("exit\r");
+      call.settle(25, 1000, 100);
+    }
   }
 
   // The sysop at the console meanwhile: information and help screens, time changes,
@@ -592,10 +613,7 @@ class ChaosRun {
         local("\x1b");
         break;
       case 4: local("\x1b" "f"); break;  // Alt-F: the filter
-      case 5:  // Alt-D: a shell, left as soon as it runs
-        local("\x1b" "d");
-        for (int i = 0; i < 25 && call.hasChild(); ++i) local("exit\r");
-        break;
+      case 5: local("\x1b" "d"); break;  // Alt-D: a shell, left as soon as it runs (see leaveShell)
       case 6: local("\x1b"); break;
       default: local(r_.pick(kMainLetters) + "\r"); break;
     }
@@ -664,12 +682,14 @@ class ChaosRun {
 
   // Ends the call the chosen way and checks what it left.
   void finish(Call& call, Ending ending) {
+    leaveShell(call);
     if (call.running() && report_.faults.empty() && ending == Ending::Quit) {
       const auto start = SteadyClock::now();
       // Sub-menus leave with "Q" or an empty line; other prompts take a number or a no.
       const char* const kLeave[] = {"Q\r", "\r", "N\r", "0\r"};
       int round = 0;
       while (call.running() && msSince(start) < 5000) {
+        leaveShell(call);
         std::string keys = kLeave[round++ % 4];
         switch (promptAtEnd(call.fresh())) {
           case Prompt::Quit: keys = "Y\r"; break;
@@ -736,6 +756,7 @@ class ChaosRun {
   std::string flips_;
   std::string lastPrompt_;
   int repeats_ = 0;
+  bool refused_ = false;  // the damaged data was refused at start-up
   int keyMs_ = 22;  // how long the door may spend on one key
 };
 
