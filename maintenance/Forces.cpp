@@ -36,6 +36,11 @@ void progress(DoorConsole& door, const std::string& text) { door.doorWriteLine("
 
 std::string num(int64_t v) { return std::to_string(v); }
 
+// A news line for an owner; nobody (0) and the codes of no player get none.
+void newsFor(DataFiles& files, int owner, const std::string& text) {
+  if (Universe::isPlayer(owner)) newsLine(files, owner, text);
+}
+
 // The text padded or cut to the width.
 std::string fitted(const std::string& text, size_t width) {
   return maint::padRight(text.substr(0, std::min(text.size(), width)), width);
@@ -172,12 +177,12 @@ void planetAttack(ForcesRun& run, int power, int32_t& group, PlanetRecord& q) {
     int chance = q.cloaks >= 10 ? 95 : 10 * q.cloaks;
     if (ctx.random.range(0, 99) < chance) {
       const char* t = power == kCabal ? "The cabal were tricked by " : power == kFederation ? "The Federation was tricked by " : "The Renegades were tricked by ";
-      newsLine(ctx.files, o, t + name + "'s cloak!");
+      newsFor(ctx.files, o, t + name + "'s cloak!");
       return;
     }
   }
   logLine(ctx.files, std::string(power == kCabal ? "    The Cabal attacked planet " : power == kFederation ? "    The Federation attacked planet " : "    The Renegades attacked planet ") + name);
-  newsLine(ctx.files, o, std::string(power == kCabal ? "The cabal attacked " : power == kFederation ? "The Federation attacked " : "The Renegades attacked ") + name + "!");
+  newsFor(ctx.files, o, std::string(power == kCabal ? "The cabal attacked " : power == kFederation ? "The Federation attacked " : "The Renegades attacked ") + name + "!");
   if (q.fighters <= 0) q.fighters = 1;
   singleExchanges(ctx.random, group, q.fighters);
   if (group == 0) return;
@@ -186,7 +191,7 @@ void planetAttack(ForcesRun& run, int power, int32_t& group, PlanetRecord& q) {
     group -= std::min(group, static_cast<int32_t>(ctx.random.range(300, 499)));
   }
   if (group == 0) return;
-  newsLine(ctx.files, o, std::string(power == kCabal ? "The cabal defeated your defenses on " : power == kFederation ? "The Federation defeated your forces on " : "The Renegades defeated your forces on ") + name + "!");
+  newsFor(ctx.files, o, std::string(power == kCabal ? "The cabal defeated your defenses on " : power == kFederation ? "The Federation defeated your forces on " : "The Renegades defeated your forces on ") + name + "!");
   if (power == kRenegades)
     q.fighters = group;
   else
@@ -841,14 +846,14 @@ void moveSpies(ForcesRun& run) {
     bool before = visited[static_cast<size_t>(c)] != 0;
     if (s.fighters > 0 && ownerOf(s.fighterProgram) != kFederation) {
       int o = ownerOf(s.fighterProgram);
-      newsLine(ctx.files, o, "Your defense force in sector " + num(c) + " reports sighting of a SPY fighter!");
+      newsFor(ctx.files, o, "Your defense force in sector " + num(c) + " reports sighting of a SPY fighter!");
       if (!before) file(o, c, num(s.fighters) + " fighters.");
       return false;
     }
     if (before) return true;
     if (s.mines > 0) {
       int o = ownerOf(s.mineProgram);
-      newsLine(ctx.files, o, "Mine proximity detector in sector " + num(c) + " triggered by SPY activity!");
+      newsFor(ctx.files, o, "Mine proximity detector in sector " + num(c) + " triggered by SPY activity!");
       file(o, c, num(s.mines) + " mines.");
     }
     if (PlanetRecord* q = u.planetOf(s)) {
@@ -856,15 +861,15 @@ void moveSpies(ForcesRun& run) {
       std::string name = q->name.str();
       int chance = q->cloaks >= 10 ? 95 : 10 * std::max<int>(0, q->cloaks);
       if (q->cloaks > 0 && ctx.random.range(0, 99) < chance) {
-        newsLine(ctx.files, o, "The SPIES were tricked by " + name + "'s cloak!");
+        newsFor(ctx.files, o, "The SPIES were tricked by " + name + "'s cloak!");
       } else {
-        newsLine(ctx.files, o, "A SPY fighter was seen aproaching planet " + name + "!");
+        newsFor(ctx.files, o, "A SPY fighter was seen aproaching planet " + name + "!");
         file(o, c, "planet " + name + " located.");
       }
     }
     if (s.port >= 10001 && s.port <= 10000 + kMaxStarbases && ctx.files.starbases.isOpen()) {
       StarbaseRecord b = ctx.files.readStarbase(s.port - 10000);
-      newsLine(ctx.files, b.owner, "Starbase " + b.name.str() + " reports sighting of a SPY fighter!");
+      newsFor(ctx.files, b.owner, "Starbase " + b.name.str() + " reports sighting of a SPY fighter!");
       file(b.owner, c, "starbase " + b.name.str() + " located.");
     }
     for (int p = 1; p <= kFederation; ++p) {

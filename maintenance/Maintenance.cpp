@@ -1,6 +1,5 @@
 #include "maintenance/Maintenance.h"
 
-
 #include <algorithm>
 #include <string>
 #include <string_view>

@@ -3,6 +3,7 @@
 // share prices and the strength report, each checked in MAINT.TXT and the records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -141,6 +142,70 @@ TEST_F(ForcesTest, CabalWaitsItsDays) {
     EXPECT_EQ(textSinceMark(), " \xFE " + std::to_string(expected) + " days remain until cabal activation\n");
   }
   EXPECT_EQ(reportText(), "");
+}
+
+std::string groupRows(int32_t size) {
+  std::string rows;
+  const std::vector<int> targets{2, 3, 4, 5, 6, 7, 8, 9, 10, 3, 3, 3, 3, 3, 3};
+  for (size_t i = 0; i < targets.size(); ++i) {
+    char row[64];
+    std::snprintf(row, sizeof row, "%3zu  %4d  %4d  %10d\r\n", i + 1, 1, targets[i], size);
+    rows += row;
+  }
+  return rows;
+}
+
+TEST_F(ForcesTest, FederationDayMustersAtSectorOneAndSendsFifteenGroups) {
+  struct Case {
+    const char* name;
+    int32_t outlying, sectorOne, earth;  // fighters of sectors 2..7, of sector 1, of Earth
+    int32_t earthAfter, groupSize, sectorOneAfter, sectorThreeAfter;
+  };
+  const std::vector<Case> cases{
+      // F = 30000 + 5000 + 5000: Earth 14000, garrison 8000, groups of 18000 / 15.
+      {"full", 5000, 5000, 5000, 14000, 1200, 8000, 8400},
+      // F = 100, raised to 500: Earth 175, garrison 100, groups of 225 / 15.
+      {"raised to 500", 0, 100, 0, 175, 15, 100, 105},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFixture f;
+    f.files.fs().remove(kLogFile);
+    for (int s = 2; s <= 7; ++s) f.universe.sectors[static_cast<size_t>(s)].fighters = c.outlying;
+    f.universe.sectors[1].fighters = c.sectorOne;
+    PlanetRecord& earth = f.universe.planets[1];
+    earth.fighters = c.earth;
+    earth.mines = 0;
+    // A mine-laying draw in every sector of a route (the Federation lays in 1..10 too,
+    // none laid: above 10); the six random targets are sector 3.
+    for (int to = 2; to <= 10; ++to)
+      for (int s = 2; s <= to; ++s) f.random.add(100, 99);
+    for (int i = 0; i < 6; ++i) f.random.add({{19, 2}, {100, 99}, {100, 99}});
+    GameContext context = f.ctx();
+    MaintenanceReport report{f.fs, f.files.fault()};
+    report.rewrite();
+    ForcesRun run{context, report};
+    federationDay(run);
+    report.close();
+    EXPECT_EQ(f.fs.text(kMaintReportFile),
+              "Federation Planets:\r\n"
+              "Sector  Name                       Ships       Launched\r\n"
+              "------  -------------------------  ----------  ----------\r\n"
+              "\r\n"
+              "Moving Federation:\r\n"
+              "GRP  From  To    Ships\r\n"
+              "---  ----  ----  ----------\r\n" +
+                  groupRows(c.groupSize));
+    EXPECT_EQ(earth.fighters, c.earthAfter);
+    EXPECT_EQ(f.universe.sectors[1].fighters, c.sectorOneAfter);
+    EXPECT_EQ(f.universe.sectors[3].fighters, c.sectorThreeAfter);
+    EXPECT_EQ(f.universe.sectors[3].fighterProgram, 299);
+    for (int s : {2, 4, 10}) EXPECT_EQ(f.universe.sectors[static_cast<size_t>(s)].fighters, c.groupSize);
+    EXPECT_EQ(splitTextLines(f.fs.text(kLogFile)), (std::vector<std::string>{"Moving the Federation"}));
+    EXPECT_EQ(f.text(),
+              " \xFE All feds are retreating to sector 1\n"
+              " \xFE Sending out protection groups\n");
+  }
 }
 
 int32_t previousRevenue(const CompanyEntry& c) {
