@@ -208,6 +208,66 @@ TEST_F(ForcesTest, FederationDayMustersAtSectorOneAndSendsFifteenGroups) {
   }
 }
 
+TEST_F(ForcesTest, StarbasePhasersAndShieldsStopTheCabal) {
+  addPlayer(5, "ANN LEE", "ANN", 20);
+  sector(15).port = 10001;
+  sector(16).fighters = 20000;
+  sector(16).fighterProgram = 98;
+  StarbaseRecord base;
+  base.active = 1;
+  base.name.set("Fort");
+  base.owner = 5;
+  base.fighters = 300;
+  base.phasers = 5000;
+  files.writeStarbase(1, base);
+  sendGroup(run, kCabal, 4000, 16, 15);  // all destroyed by the phasers: no draw at all
+  EXPECT_EQ(sector(15).fighters, 0);
+
+  base.phasers = 0;
+  base.shields = 10000;
+  files.writeStarbase(1, base);
+  random.add(100, 50);  // the group goes on: no mines laid
+  sendGroup(run, kCabal, 8000, 16, 15);
+  StarbaseRecord after = files.readStarbase(1);
+  EXPECT_EQ(after.fighters, 300);
+  EXPECT_EQ(after.owner, 5);
+  EXPECT_EQ(sector(15).fighters, 8000);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"    The Cabal attacked starbase Fort",
+                                                  "    Cabal invaders destroyed by phaser sweep.",
+                                                  "    The Cabal attacked starbase Fort",
+                                                  "    Cabal invaders repelled by shields."}));
+}
+
+TEST_F(ForcesTest, SpyCaughtInTheFirstSectorFilesOneReport) {
+  addPlayer(5, "ANN LEE", "ANN", 20);
+  files.openSpy();
+  SpyRecord old;
+  old.subject = 5;
+  old.report.set("old news");
+  old.spySector = 12;
+  files.spy.append(old);
+  sector(4).fighters = 3000;  // the bar's sector, where every flight starts
+  sector(4).fighterProgram = 5;
+  for (int i = 0; i < 50; ++i) random.add(19, 4);  // 1 verification, then 50 new groups to sector 5
+  moveSpies(run);
+  ASSERT_EQ(files.spy.count(), 3);
+  SpyRecord r = files.spy.read(2);
+  EXPECT_EQ(r.subject, 5);
+  EXPECT_EQ(r.report.str(), "3000 fighters.");
+  EXPECT_EQ(r.spySector, 4);
+  EXPECT_EQ(reportText(),
+            "Spy Reports\r\n"
+            "Sector  Name                  Info\r\n"
+            "------  --------------------  -------------------------------------------\r\n"
+            "     4  Ann                   3000 fighters.\r\n");
+  auto n = news();
+  ASSERT_EQ(n.size(), 51u);
+  EXPECT_EQ(n[0], (std::pair<int, std::string>{5, "Your defense force in sector 4 reports sighting of a SPY fighter!"}));
+  const std::string shown = text();
+  EXPECT_NE(shown.find(" \xFE Spies are moving about... (GRP #1 from 4 to 12 -=- Verify)    "), std::string::npos);
+  EXPECT_NE(shown.find(" \xFE Spies are moving about... (GRP #51 from 4 to 5 -=- NewGrp)    \n"), std::string::npos);
+}
+
 int32_t previousRevenue(const CompanyEntry& c) {
   int32_t v = 0;
   std::memcpy(&v, c.reserved61.data(), 4);
