@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "data/AuxFiles.h"
@@ -266,6 +267,36 @@ TEST_F(ForcesTest, SpyCaughtInTheFirstSectorFilesOneReport) {
   const std::string shown = text();
   EXPECT_NE(shown.find(" \xFE Spies are moving about... (GRP #1 from 4 to 12 -=- Verify)    "), std::string::npos);
   EXPECT_NE(shown.find(" \xFE Spies are moving about... (GRP #51 from 4 to 5 -=- NewGrp)    \n"), std::string::npos);
+}
+
+TEST_F(ForcesTest, DonationsGoToTheWeakerPlayersMost) {
+  // Two players worth exactly their credits: weights 3000/1000 = 3 and 3000/3000 = 1.
+  for (auto [n, alias, credits] : {std::tuple{5, "ERIN", 1000}, std::tuple{6, "FRANK", 3000}}) {
+    UserRecord& p = universe.users[n];
+    p = UserRecord{};
+    p.active = 1;
+    p.alias.set(alias);
+    p.sector = 20;
+    p.credits = credits;
+  }
+  VaultRecord donations;
+  donations.credits = 1001;
+  files.writeVault(kDonationVault, donations);
+  distributeDonations(run);
+  EXPECT_EQ(files.readVault(5).credits, 750);
+  EXPECT_EQ(files.readVault(6).credits, 250);
+  EXPECT_EQ(files.readVault(kDonationVault).credits, 1);  // what the truncation left
+  EXPECT_EQ(reportText(),
+            "Distributed Donations:\r\n"
+            "Name                       PlayerVal  Percent  Amount\r\n"
+            "-------------------------  ---------  -------  --------\r\n"
+            "Frank                           3000    25.00       250\r\n"
+            "Erin                            1000    75.00       750\r\n");
+  EXPECT_EQ(news(), (std::vector<std::pair<int, std::string>>{
+                        {6, "The federation donated 250 credits worth of cargo at your personal"},
+                        {6, "vault in sector 8."},
+                        {5, "The federation donated 750 credits worth of cargo at your personal"},
+                        {5, "vault in sector 8."}}));
 }
 
 int32_t previousRevenue(const CompanyEntry& c) {
