@@ -413,6 +413,21 @@ int freeSector(ForcesRun& run) {
   return 0;
 }
 
+void retreat(ForcesRun& run, int power, int home, int firstSector) {
+  Universe& u = run.ctx.universe;
+  SectorRecord* h = u.sectorAt(home);
+  for (int s = firstSector; s <= u.numSectors; ++s) {
+    if (s == home || !h) continue;
+    SectorRecord& r = u.sectors[static_cast<size_t>(s)];
+    bool mine = power == kCabal ? r.fighterProgram == kCabal : ownerOf(r.fighterProgram) == power;
+    if (!mine || r.fighters <= 0) continue;
+    h->fighters = satAdd(h->fighters, r.fighters);
+    r.fighters = 0;
+  }
+}
+
+}  // namespace
+
 void gatedPlanet(ForcesRun& run) {
   GameContext& ctx = run.ctx;
   Universe& u = ctx.universe;
@@ -475,21 +490,6 @@ void gatedPlanet(ForcesRun& run) {
   int s = freeSector(run);
   if (s != 0) u.sectors[static_cast<size_t>(s)].planet = static_cast<int16_t>(slot);
 }
-
-void retreat(ForcesRun& run, int power, int home, int firstSector) {
-  Universe& u = run.ctx.universe;
-  SectorRecord* h = u.sectorAt(home);
-  for (int s = firstSector; s <= u.numSectors; ++s) {
-    if (s == home || !h) continue;
-    SectorRecord& r = u.sectors[static_cast<size_t>(s)];
-    bool mine = power == kCabal ? r.fighterProgram == kCabal : ownerOf(r.fighterProgram) == power;
-    if (!mine || r.fighters <= 0) continue;
-    h->fighters = satAdd(h->fighters, r.fighters);
-    r.fighters = 0;
-  }
-}
-
-}  // namespace
 
 int powerProgram(int power) { return power == kFederation ? 299 : power; }
 

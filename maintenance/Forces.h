@@ -31,6 +31,8 @@ void moveForces(GameContext& ctx);
 // The steps.
 void distributeDonations(ForcesRun& run);
 void cabalDay(ForcesRun& run);
+// A new Cabal planet when the Cabal is worth at most 30% of the top player.
+void gatedPlanet(ForcesRun& run);
 void federationDay(ForcesRun& run);
 void renegadeDay(ForcesRun& run);
 void moveWandererTo(ForcesRun& run, int sector);

@@ -299,6 +299,51 @@ TEST_F(ForcesTest, DonationsGoToTheWeakerPlayersMost) {
                         {5, "vault in sector 8."}}));
 }
 
+TEST_F(ForcesTest, GatedPlanetAtAQuarterOfTheTopValueNotAtAThird) {
+  GeneralRecord& g = universe.general;
+  g.sectorMineCost = 15000;
+  g.maxMines = 100;
+  for (auto [n, alias, credits] : {std::tuple{5, "ERIN", 3000}, std::tuple{98, "THE CABAL", 1000}}) {
+    UserRecord& p = universe.users[n];
+    p = UserRecord{};
+    p.active = 1;
+    p.alias.set(alias);
+    p.sector = 20;
+    p.credits = credits;
+  }
+  universe.users[97].active = 0;
+  universe.users[99].active = 0;
+  int slot = 0;
+  for (int n = 400; n >= 1; --n)
+    if (universe.planets[n].active == 0) slot = n;
+  ASSERT_NE(slot, 0);
+
+  gatedPlanet(run);  // round(1000 / 3000 x 100) = 33: none
+  EXPECT_EQ(universe.planets[slot].active, 0);
+  EXPECT_EQ(fs.text(kLogFile), "");
+
+  universe.users[5].credits = 4000;  // 25
+  // The name, one round of growth (its worth then passes 34%), the sector (15).
+  random.add({{8, 0}, {25000, 0}, {25000, 1}, {25000, 2}, {25000, 3}, {19, 14}});
+  mark();
+  gatedPlanet(run);
+  const PlanetRecord& q = universe.planets[slot];
+  EXPECT_EQ(q.name.str(), "Cabal Command Center");
+  EXPECT_EQ(q.active, 1);
+  EXPECT_EQ(q.fighters, 20000);
+  EXPECT_EQ(q.ore, 12501);
+  EXPECT_EQ(q.org, 12502);
+  EXPECT_EQ(q.eqp, 12503);
+  EXPECT_EQ(q.oreProduction, 1250);
+  EXPECT_EQ(q.eqpProduction, 1250);
+  EXPECT_EQ(q.mines, 28);
+  EXPECT_EQ(q.defenseProgram, 98);
+  EXPECT_EQ(q.cloaks, 20);
+  EXPECT_EQ(sector(15).planet, slot);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"    The Cabal gate in a planet from dimension Y!"}));
+  EXPECT_EQ(textSinceMark(), " \xFE Building gated planet production 0\n");
+}
+
 int32_t previousRevenue(const CompanyEntry& c) {
   int32_t v = 0;
   std::memcpy(&v, c.reserved61.data(), 4);
