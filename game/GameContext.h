@@ -51,6 +51,21 @@ struct HoldingsHooks {
   using Hook = std::function<void(GameContext&)>;
   Hook createPlanet;  // main-menu command J
   Hook landOnPlanet;  // main-menu command L
+  // Starbases: the maintenance menu (main-menu U, and on resuming inside a base), the
+  // trading after docking at a starbase (command P), and the transport (main-menu R,
+  // the Starbase Teleporter with the flag set), which gives the destination or 0.
+  Hook starbaseMaintenance;
+  Hook starbaseCommerce;
+  std::function<uint16_t(GameContext&, bool teleporter)> starbaseTransport;
+  // The invasion and the weapons of a starbase, reached from its maintenance menu.
+  // invadeStarbase(n) is true when the player took starbase n (the menu then opens);
+  // the others act on the base the menu holds (B, D, E, Z).
+  std::function<bool(GameContext&, int starbase)> invadeStarbase;
+  using BaseHook = std::function<void(GameContext&, int starbase, StarbaseRecord& base)>;
+  BaseHook starbasePulsarBomb;
+  BaseHook starbaseDefences;
+  BaseHook starbasePlasma;
+  BaseHook starbaseDeviceTransfer;
 };
 
 // The daily maintenance and the computer-run forces live in the maintenance library,

@@ -408,15 +408,17 @@ void resumePlacement(GameContext& ctx) {
   }
   if (at > kStarbasePortBase && at < 11000) {
     uint16_t to = 1;
+    bool found = false;
     const bool starbase = at - kStarbasePortBase <= kMaxStarbases;  // above 200 there is none
     for (int s = u.numSectors; s >= 1 && starbase; --s) {
       if (u.sectors[static_cast<size_t>(s)].port == static_cast<int16_t>(at)) {
         to = static_cast<uint16_t>(s);
+        found = true;
         break;
       }
     }
     ctx.session.currentSector = to;
-    // The starbase's own menu opens here once starbases are built.
+    if (found && ctx.session.holdings.starbaseMaintenance) ctx.session.holdings.starbaseMaintenance(ctx);
     return;
   }
   // A sector number that is no sector of this universe (a damaged record) would leave

@@ -4,6 +4,7 @@
 #include "game/Autopilot.h"
 #include "game/Combat.h"
 #include "game/DamageControl.h"
+#include "game/DeviceUse.h"
 #include "game/Forces.h"
 #include "game/Groups.h"
 #include "game/Help.h"
@@ -50,6 +51,14 @@ void createPlanetCommand(GameContext& ctx) {
 void landCommand(GameContext& ctx) {
   if (ctx.session.holdings.landOnPlanet) ctx.session.holdings.landOnPlanet(ctx);
 }
+void starbaseTransportCommand(GameContext& ctx) {
+  if (!ctx.session.holdings.starbaseTransport) return;
+  const uint16_t to = ctx.session.holdings.starbaseTransport(ctx, false);
+  if (to != 0) ctx.session.currentSector = to;
+}
+void starbaseMaintenanceCommand(GameContext& ctx) {
+  if (ctx.session.holdings.starbaseMaintenance) ctx.session.holdings.starbaseMaintenance(ctx);
+}
 void teamCommand(GameContext& ctx) {
   if (ctx.session.comms.teamMenu) ctx.session.comms.teamMenu(ctx);
 }
@@ -58,7 +67,7 @@ void teamCommand(GameContext& ctx) {
 // none and answer nothing.
 constexpr std::array<CommandEntry, 24> kCommands{{
     {'A', attackCommand},       // attack a ship
-    {'B', nullptr},             // use a device
+    {'B', useDeviceCommand},    // use a device
     {'C', nullptr},             // ship computer
     {'D', minesCommand},        // leave or program sector mines
     {'E', nullptr},             // sysop editor (only with remoteEditor, or locally)
@@ -72,10 +81,10 @@ constexpr std::array<CommandEntry, 24> kCommands{{
     {'O', nullptr},             // removed: nothing
     {'P', portCommand},         // dock at the port
     {'Q', nullptr},             // quit: the loop's own
-    {'R', nullptr},             // starbase transporter (a returned sector becomes current)
+    {'R', starbaseTransportCommand},  // starbase transporter (a returned sector becomes current)
     {'S', sensorScan},          // sensor scan
     {'T', teamCommand},         // team menu
-    {'U', nullptr},             // starbase maintenance
+    {'U', starbaseMaintenanceCommand},  // starbase maintenance
     {'V', recordMacroCommand},  // record the CTRL-N macro
     {'W', nullptr},             // plasma device
     {'Y', autopilotCommand},    // autopilot

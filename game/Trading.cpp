@@ -386,7 +386,10 @@ void portCommand(GameContext& ctx) {
   d.doorWriteLine();
   for (int slot = 1; slot <= kDeviceSlots; ++slot)
     if (p.deviceDamage[slot] > 0) --p.deviceDamage[slot];
-  if (number > kStarbasePortBase) return;  // the starbase's own menu
+  if (number > kStarbasePortBase) {  // the starbase's own trading
+    if (ctx.session.holdings.starbaseCommerce) ctx.session.holdings.starbaseCommerce(ctx);
+    return;
+  }
   if (number > 5000) return;
   d.doorWriteLine("Time left: " + num(d.doorMinutesLeft()) + "  *  Turns:  " + num(p.turnsLeft));
   if (number <= 9 && specialPort(ctx, number)) return;

@@ -16,6 +16,7 @@
 #include "door/ErrorReport.h"
 #include "game/Vexion.h"
 #include "holdings/Planets.h"
+#include "holdings/Starbases.h"
 #include "maintenance/Maintenance.h"
 #include "platform/ExitStack.h"
 #include "platform/MemoryProbe.h"
@@ -157,6 +158,7 @@ int main(int argc, char** argv) {
     installCommsHooks(program.session());
     installMaintenanceHooks(program.session());
     installPlanetHooks(program.session().holdings);
+    installStarbaseHooks(program.session().holdings);
     try {
       program.run(args);
     } catch (const ProgramExit& e) {
