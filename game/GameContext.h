@@ -68,6 +68,14 @@ struct HoldingsHooks {
   BaseHook starbaseDeviceTransfer;
 };
 
+// The establishments and the ship computer live in the institutions library, which
+// builds on the game. The main loop reaches them through these hooks, which the program
+// installs; an empty hook does nothing.
+struct InstitutionsHooks {
+  using Hook = std::function<void(GameContext&)>;
+  Hook shipComputer;  // main-menu command C
+};
+
 // The daily maintenance and the computer-run forces live in the maintenance library,
 // which builds on the game. A maintenance run reaches them through these hooks, which
 // the program installs; an empty hook does nothing.
@@ -116,6 +124,7 @@ struct GameSession {
 
   CommsHooks comms;
   HoldingsHooks holdings;
+  InstitutionsHooks institutions;
   MaintenanceHooks maintenance;
 };
 

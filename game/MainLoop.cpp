@@ -59,6 +59,9 @@ void starbaseTransportCommand(GameContext& ctx) {
 void starbaseMaintenanceCommand(GameContext& ctx) {
   if (ctx.session.holdings.starbaseMaintenance) ctx.session.holdings.starbaseMaintenance(ctx);
 }
+void shipComputerCommand(GameContext& ctx) {
+  if (ctx.session.institutions.shipComputer) ctx.session.institutions.shipComputer(ctx);
+}
 void teamCommand(GameContext& ctx) {
   if (ctx.session.comms.teamMenu) ctx.session.comms.teamMenu(ctx);
 }
@@ -68,7 +71,7 @@ void teamCommand(GameContext& ctx) {
 constexpr std::array<CommandEntry, 24> kCommands{{
     {'A', attackCommand},       // attack a ship
     {'B', useDeviceCommand},    // use a device
-    {'C', nullptr},             // ship computer
+    {'C', shipComputerCommand},  // ship computer
     {'D', minesCommand},        // leave or program sector mines
     {'E', nullptr},             // sysop editor (only with remoteEditor, or locally)
     {'F', fightersCommand},     // take or leave fighters

@@ -16,6 +16,7 @@
 #include "door/ErrorReport.h"
 #include "game/Vexion.h"
 #include "holdings/Planets.h"
+#include "institutions/ShipComputer.h"
 #include "holdings/Starbases.h"
 #include "maintenance/Maintenance.h"
 #include "platform/ExitStack.h"
@@ -158,6 +159,7 @@ int main(int argc, char** argv) {
     installCommsHooks(program.session());
     installMaintenanceHooks(program.session());
     installPlanetHooks(program.session().holdings);
+    installShipComputerHooks(program.session());
     installStarbaseHooks(program.session().holdings);
     try {
       program.run(args);
