@@ -269,12 +269,20 @@ TEST_P(LineConformance, DrainDeliversEverythingPending) {
   std::string big;
   for (int i = 0; i < 20000; ++i) big.push_back(static_cast<char>('a' + i % 26));
   std::string got;
-  std::thread reader([&] { got = h.peer->read(big.size(), 5000); });
+  // A real line's peer reads while the line writes; the fake's captured bytes are read
+  // once the sending is over (it is not meant to be shared between threads).
+  const bool fake = std::string(GetParam().name) == "Fake";
+  std::thread reader;
+  if (!fake) reader = std::thread([&] { got = h.peer->read(big.size(), 5000); });
   auto* fd = dynamic_cast<FdLine*>(h.line.get());
   const size_t writesBefore = fd ? fd->writeCalls() : 0;
   for (char c : big) h.line->send(static_cast<uint8_t>(c));  // one byte per call, as drivers send
   h.line->drain();
-  reader.join();
+  if (fake) {
+    got = h.peer->read(big.size(), 5000);
+  } else {
+    reader.join();
+  }
   EXPECT_EQ(got, big);
   if (fd) {
     EXPECT_LE((fd->writeCalls() - writesBefore) * 128, big.size());  // at most one write per 128 bytes
