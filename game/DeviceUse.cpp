@@ -1,6 +1,7 @@
 #include "game/DeviceUse.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,46 @@ void planetScan(GameContext& ctx) {
   row("      Eqp: ", planet->eqp, planet->eqpProduction);
   row("      Org: ", planet->org, planet->orgProduction);
   row("      Ore: ", planet->ore, planet->oreProduction);
+}
+
+void starbaseScan(GameContext& ctx) {
+  DoorConsole& d = ctx.door;
+  d.doorWriteLine("<Starbase Sensors>");
+  const SectorRecord* s = ctx.universe.sectorAt(ctx.session.currentSector);
+  std::optional<int> n = s != nullptr ? starbaseOf(*s) : std::nullopt;
+  if (!n) {
+    d.doorWriteLine("No starbase in this sector!");
+    return;
+  }
+  const StarbaseRecord base = ctx.files.readStarbase(*n);
+  int spread = 15;
+  if (base.cloaks > 0) {
+    spread += 5 * base.cloaks;
+    d.doorWriteLine("Planetary cloaking is interfering with scan.");
+  }
+  spread = narrowSpread(ctx.player(), spread);
+  Random& r = ctx.random;
+  auto read = [&](int64_t v) { return num(sensorReading(r, v, spread)); };
+  d.doorWriteLine("     Name: " + base.name.str());
+  d.doorWriteLine("  Phasers: " + read(base.phasers));
+  d.doorWriteLine("  Shields: " + read(base.shields));
+  d.doorWriteLine();
+  d.doorSetColor(14);
+  d.doorWriteLine("             Current   Daily");
+  normalColour(ctx);
+  const int64_t made = int64_t{base.eqpProduction} + base.orgProduction / 2 + base.oreProduction / 4;
+  auto row = [&](const char* label, int64_t stock, int64_t daily) {
+    d.doorWriteLine(std::string(label) + padLeft(read(stock), 9) + "  " + padLeft(num(daily), 6));
+  };
+  row(" Fighters: ", base.fighters, base.fightersMadeToday);
+  row("    Mines: ", base.mines, base.minesMadeToday);
+  row("   Cloaks: ", base.cloaks, made / 3000);
+  row("    Stuns: ", base.stuns, made / 10000);
+  row(" Kryptons: ", base.kryptons, made / 30000);
+  row("  Pulsars: ", base.pulsars, made / 16000);
+  row("      Eqp: ", base.eqp, base.eqpProduction);
+  row("      Org: ", base.org, base.orgProduction);
+  row("      Ore: ", base.ore, base.oreProduction);
 }
 
 // ---- the devices ------------------------------------------------------------------------
@@ -405,7 +446,7 @@ void scannerPack(GameContext& ctx) {
   std::string choice = askText(ctx, "Choose function [1..3] or [Q]uit : ");
   if (choice == "1") shipScan(ctx);
   if (choice == "2") planetScan(ctx);
-  // 3, the starbase scanner, is not built yet.
+  if (choice == "3") starbaseScan(ctx);
 }
 
 void blackBox(GameContext& ctx, int slot) {
@@ -426,6 +467,7 @@ void runDevice(GameContext& ctx, int slot) {
     case kPlanetaryScanner: planetScan(ctx); break;
     case kSensorBeacon: sensorBeacon(ctx, slot); break;
     case kFusionCell: fusionCell(ctx, slot); break;
+    case kStarbaseScanner: starbaseScan(ctx); break;
     case kHomingBeacon: homingBeacon(ctx, slot); break;
     case kMineDiffuser: mineDiffuser(ctx, slot); break;
     case kHomingDetector: homingDetector(ctx); break;
@@ -433,7 +475,7 @@ void runDevice(GameContext& ctx, int slot) {
     case kDeviceTransport: deviceTransport(ctx, slot); break;
     case kScannerPack: scannerPack(ctx); break;
     case kBlackBox: blackBox(ctx, slot); break;
-    default: break;  // the teleporter, pulsar tube, starbase scanner and Interstel link: not here yet
+    default: break;  // the teleporter, pulsar tube and Interstel link: not here yet
   }
 }
 

@@ -268,5 +268,40 @@ TEST_F(DeviceUseTest, ShipToShipScanShowsFuzzedFigures) {
       << t;
 }
 
+TEST_F(DeviceUseTest, StarbaseScanReadsTheBaseThroughTheSensors) {
+  put(1, kStarbaseScanner);
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
+  EXPECT_TRUE(has("<Starbase Sensors>\nNo starbase in this sector!\n"));
+  StarbaseRecord base;
+  base.active = 1;
+  base.name.set("Fort Knox");
+  base.phasers = 10000;
+  base.fighters = 2000;
+  base.fightersMadeToday = 40;
+  base.eqpProduction = 30000;  // with 20000 org and 40000 ore: 30000 + 10000 + 10000
+  base.orgProduction = 20000;
+  base.oreProduction = 40000;
+  base.cloaks = 1;
+  files.writeStarbase(4, base);
+  universe.sectorAt(12)->port = 10004;
+  // Spread 15 + 5 for the cloak; every reading draws random(20): 10 reads the value.
+  for (int i = 0; i < 11; ++i) random.add(20, 10);
+  mark();
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
+  EXPECT_TRUE(textSinceMark().find("<Starbase Sensors>\nPlanetary cloaking is interfering with scan.\n"
+                                   "     Name: Fort Knox\n  Phasers: 10000\n  Shields: 0\n\n"
+                                   "             Current   Daily\n"
+                                   " Fighters:      2000      40\n"
+                                   "    Mines:         0       0\n"
+                                   "   Cloaks:         1      16\n"
+                                   "    Stuns:         0       5\n"
+                                   " Kryptons:         0       1\n"
+                                   "  Pulsars:         0       3\n"
+                                   "      Eqp:         0   30000\n"
+                                   "      Org:         0   20000\n"
+                                   "      Ore:         0   40000\n") != std::string::npos)
+      << textSinceMark();
+}
+
 }  // namespace
 }  // namespace vx::test
