@@ -101,7 +101,7 @@ TEST_F(MainLoopTest, BadRepliesDoNothing) {
 
 // J, L and T reach libraries built on the game through hooks, none installed here.
 TEST_F(MainLoopTest, LettersOfCommandsNotBuiltYetAnswerNothing) {
-  for (const char* letter : {"b", "C", "E", "J", "l", "O", "R", "T", "u", "W"}) {
+  for (const char* letter : {"C", "E", "J", "l", "O", "R", "T", "u", "W"}) {
     command(letter);
   }
   quit();
@@ -109,7 +109,7 @@ TEST_F(MainLoopTest, LettersOfCommandsNotBuiltYetAnswerNothing) {
   const std::vector<SectorRecord> sectors = universe.sectors;
   EXPECT_EQ(-1, loop());
   // Each answer is followed by the blank line and the next display at once.
-  for (const char* letter : {"b", "C", "E", "J", "l", "O", "R", "T", "u", "W"})
+  for (const char* letter : {"C", "E", "J", "l", "O", "R", "T", "u", "W"})
     EXPECT_THAT(text(), HasSubstr(std::string(kPrompt) + letter + "\n\n" + kSector12)) << letter;
   EXPECT_EQ(before, universe.users[1]);
   EXPECT_EQ(sectors, universe.sectors);
