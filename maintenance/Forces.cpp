@@ -500,8 +500,10 @@ void sendGroup(ForcesRun& run, int power, int32_t count, int from, int to) {
   ++run.groupNumber;
   run.report.line(maint::numberColumn(run.groupNumber, 3) + "  " + maint::numberColumn(from, 4) + "  " +
                   maint::numberColumn(to, 4) + "  " + maint::numberColumn(count, 10));
-  start->fighters -= std::min(start->fighters, count);
-  int32_t group = std::max(0, count);
+  // A group never takes more fighters than its sector holds (shares of more than 100
+  // percent would otherwise make fighters out of nothing).
+  int32_t group = std::clamp<int32_t>(count, 0, std::max(0, start->fighters));
+  start->fighters -= group;
   run.ctx.session.currentPlayer = power;
   Route route{static_cast<uint16_t>(from)};
   if (u.isSector(to)) {
@@ -573,8 +575,9 @@ void cabalDay(ForcesRun& run) {
   int64_t onPlanet = pct(g.cabalStayOnHqPlanetPct);
   int64_t inSector = pct(g.cabalStayInHqSectorPct);
   int64_t earth = pct(g.cabalAttackEarthPct);
-  int64_t top = ctx.random.below(static_cast<int>(pct(g.cabalAttackTopPlayerPct)));
+  int64_t top = ctx.random.below(static_cast<int>(std::min<int64_t>(pct(g.cabalAttackTopPlayerPct), std::numeric_limits<int>::max())));
   int64_t mayhem = f - onPlanet - inSector - earth - top;
+  onPlanet = std::min<int64_t>(onPlanet, f);
   h.planet->fighters = sat32(onPlanet);
   SectorRecord& base = u.sectors[static_cast<size_t>(h.sector)];
   base.fighters = sat32(f - onPlanet);

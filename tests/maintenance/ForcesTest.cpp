@@ -344,6 +344,62 @@ TEST_F(ForcesTest, GatedPlanetAtAQuarterOfTheTopValueNotAtAThird) {
   EXPECT_EQ(textSinceMark(), " \xFE Building gated planet production 0\n");
 }
 
+TEST_F(ForcesTest, CabalDayMustersAtItsBaseAndSendsItsGroups) {
+  GeneralRecord& g = universe.general;
+  g.daysUntilCabal = 0;
+  g.cabalBase = 15;
+  g.cabalHqPlanet = 2;
+  g.cabalStayOnHqPlanetPct = 10;
+  g.cabalStayInHqSectorPct = 20;
+  g.cabalAttackEarthPct = 10;
+  g.cabalAttackTopPlayerPct = 10;
+  g.cabalMayhemGroups = 2;
+  for (int p = 97; p <= 99; ++p) universe.users[p].sector = 0;
+  universe.users[98].credits = 2000000000;  // strong enough: no gated planet
+  for (int s = 1; s <= 7; ++s) sector(s).fighters = 0;
+  PlanetRecord& earth = universe.planets[1];
+  earth.defenseProgram = 98;  // nothing to fight on the way to sector 1
+  earth.fighters = 0;
+  earth.oreProduction = earth.orgProduction = earth.eqpProduction = 0;
+  PlanetRecord& hq = universe.planets[2];
+  hq = PlanetRecord{};
+  hq.active = 1;
+  hq.name.set("Cabal HQ");
+  hq.defenseProgram = 98;
+  hq.fighters = 1000;
+  hq.eqpProduction = 10;
+  sector(15).planet = 2;
+  sector(15).fighters = 3000;
+  sector(15).fighterProgram = 98;
+  // F = 4000: planet 400, sector 800, Earth 400, top player random(0..399) = 99,
+  // mayhem 2301 in two groups of 1151. Laying draws in 14..11 and 16, targets 16.
+  random.add({{400, 99}, {100, 99}, {100, 99}, {100, 99}, {100, 99}});
+  random.add({{19, 15}, {100, 99}, {19, 15}, {100, 99}});
+  cabalDay(run);
+  EXPECT_EQ(reportText(),
+            "Cabal Planets:\r\n"
+            "Sector  Name                       Ships       Launched\r\n"
+            "------  -------------------------  ----------  ----------\r\n"
+            "\r\n"
+            "Moving Cabal:\r\n"
+            "GRP  From  To    Ships\r\n"
+            "---  ----  ----  ----------\r\n"
+            "  1    15     1         400\r\n"
+            "  2    15    16        1151\r\n"
+            "  3    15    16        1151\r\n");
+  EXPECT_EQ(hq.fighters, 400);
+  EXPECT_EQ(sector(15).fighters, 898);
+  EXPECT_EQ(sector(16).fighters, 2302);
+  EXPECT_EQ(sector(16).fighterProgram, 98);
+  EXPECT_EQ(sector(1).fighters, 0);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"Moving the Cabal"}));
+  EXPECT_EQ(text(),
+            " \xFE All cabal are retreating to sector ginfo.cabal_base_sector\n"
+            " \xFE Attacking federation\n"
+            " \xFE Sending out mayhem groups\n"
+            " \xFE Cabal are attacking highest player\n");
+}
+
 int32_t previousRevenue(const CompanyEntry& c) {
   int32_t v = 0;
   std::memcpy(&v, c.reserved61.data(), 4);
