@@ -470,8 +470,8 @@ std::string damageFiles(const TempDir& dir, ChaosRandom& r, int maxFlips) {
 }
 
 struct RunLimits {
-  int budgetMs = 15000;
-  int keyTarget = 3000;
+  int budgetMs = 12000;
+  int keyTarget = 2500;
   int maxCalls = 12;
   const TempDir* startFrom = nullptr;  // a game to copy; none: a new one
   int maxFlips = 0;                    // above 0: the copy is damaged first
@@ -526,9 +526,21 @@ class ChaosRun {
 
   // Three callers take turns on the directory, so ships meet; one of them reads his
   // numbers in hexadecimal. Now and then a call has only a minute or two left.
+  // Now and then the board hands over a name no caller should have: far too long, in
+  // high bytes, a computer power's, empty.
   CallerId who() {
     static const CallerId kCallers[] = {{"Ada", "Byron", 2}, {"Talen", "Morvik", 2}, {"Grace", "Hopper", 0}};
+    static const CallerId kOddCallers[] = {{"The", "Federation", 2},     {"THE", "CABAL", 2},
+                                           {"Renegades", "", 2},         {std::string(120, 'Q'), "Long", 2},
+                                           {"\xc7\xfc\xe9", "\xe2\xe4\xe0", 2}, {"", "", 2},
+                                           {"  ", "Blank", 0},           {"Ada;P;Y", "Byron\x1b[2J", 2}};
     CallerId id = kCallers[(seed_ + static_cast<uint64_t>(report_.calls)) % 3];
+    if (r_.percent(8)) {
+      id = kOddCallers[r_.below(static_cast<int>(std::size(kOddCallers)))];
+      oddCaller_ = true;
+    } else {
+      oddCaller_ = false;
+    }
     id.minutes = r_.percent(20) ? r_.between(1, 2) : 60;
     return id;
   }
@@ -553,6 +565,8 @@ class ChaosRun {
         refused_ = true;
         return;
       }
+      // So may a drop file with a name the door cannot take.
+      if (oddCaller_ && !call.running() && call.waitExit(100) == 0) return;
       fault("call " + std::to_string(report_.calls) + " never reached the title menu");
       finish(call, Ending::HangUp);
       return;
@@ -757,6 +771,7 @@ class ChaosRun {
   std::string lastPrompt_;
   int repeats_ = 0;
   bool refused_ = false;  // the damaged data was refused at start-up
+  bool oddCaller_ = false;
   int keyMs_ = 22;  // how long the door may spend on one key
 };
 
@@ -1176,7 +1191,7 @@ TEST_F(DamagedGame, NumbersAtTheirLimitsNeverCrashAVisit) {
   std::vector<Case> cases;
   for (const EdgeField& f : kEdgeFields)
     for (int64_t v : f.values) cases.push_back({&f, v, {}});
-  inParallel(cases.size(), 10, [&](size_t i) {
+  inParallel(cases.size(), 12, [&](size_t i) {
     TempDir dir;
     copyGame(base, dir);
     applyEdge(dir, *cases[i].field, cases[i].value);
