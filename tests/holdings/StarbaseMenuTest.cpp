@@ -3,6 +3,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "game/Login.h"
+#include "game/Trading.h"
 #include "holdings/Starbases.h"
 #include "tests/holdings/PlanetTestSupport.h"
 
@@ -188,6 +190,28 @@ TEST_F(StarbaseMenuTest, TheReportOnEntryAndTheHelp) {
   EXPECT_THAT(out(), HasSubstr("    [1] Transfer ore          [D] Starbase Defenses     [V] View Starbase\n"));
   EXPECT_THAT(out(), HasSubstr("    [Z] Device Transfer\n"));
   EXPECT_EQ(link.screens, std::vector<int>{99});
+}
+
+}  // namespace
+}  // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+// The game's own call sites reach the starbase through the installed hooks.
+TEST_F(StarbaseMenuTest, DockingTradesAndResumingOpensTheMenu) {
+  installStarbaseHooks(session.holdings);
+  mark();
+  command(portCommand, {});
+  EXPECT_THAT(out(), HasSubstr("Docking, One turn deducted.\n\nTime left: "));
+  EXPECT_THAT(out(), HasSubstr("Welcome to Hub! Owned and operated by Johnny.\n"));
+
+  session.currentSector = 10001;
+  mark();
+  command(resumePlacement, {{kPrompt, "Q\r"}});
+  EXPECT_EQ(session.currentSector, kHere);
+  EXPECT_THAT(out(), HasSubstr("<Starbase Maintenance>\n"));
+  EXPECT_THAT(out(), HasSubstr(kPrompt));
 }
 
 }  // namespace
