@@ -400,6 +400,27 @@ TEST_F(ForcesTest, CabalDayMustersAtItsBaseAndSendsItsGroups) {
             " \xFE Cabal are attacking highest player\n");
 }
 
+TEST_F(ForcesTest, RenegadesAttackAShipWithTooFewFightersToJoin) {
+  UserRecord& ann = addPlayer(5, "ANN LEE", "ANN", 12);
+  ann.fighters = 400;  // not above 1000 div 2: no joining, no draw for it
+  sector(13).fighters = 5000;
+  sector(13).fighterProgram = 97;
+  for (int i = 0; i < 400; ++i) random.add(100, 0);  // the ship loses every exchange
+  random.add(100, 99);                               // no mines laid in sector 12
+  sendGroup(run, kRenegades, 1000, 13, 12);
+  EXPECT_EQ(ann.sector, 64000);
+  EXPECT_EQ(sector(12).fighters, 1000);
+  EXPECT_EQ(sector(12).fighterProgram, 97);
+  const std::vector<std::string> log = logLines();
+  ASSERT_GE(log.size(), 2u);
+  EXPECT_EQ(log[0], "    1000 renegade fighters attacked Ann!");
+  EXPECT_EQ(log[1], "    Ann was destroyed.");
+  const auto n = news();
+  ASSERT_GE(n.size(), 2u);
+  EXPECT_EQ(n[0], (std::pair<int, std::string>{5, "1000 Renegade ships attacked you."}));
+  EXPECT_EQ(n[1], (std::pair<int, std::string>{5, "You were killed by the renegades."}));
+}
+
 int32_t previousRevenue(const CompanyEntry& c) {
   int32_t v = 0;
   std::memcpy(&v, c.reserved61.data(), 4);
