@@ -461,8 +461,18 @@ void blackBox(GameContext& ctx, int slot) {
   ctx.player().deviceType[slot] = 0;
 }
 
+// The starbase transport with the teleporter's leave to start from any sector; the
+// sector it gives becomes the player's.
+void starbaseTeleporter(GameContext& ctx) {
+  auto& transport = ctx.session.holdings.starbaseTransport;
+  if (!transport) return;
+  const uint16_t to = transport(ctx, true);
+  if (to != 0) ctx.session.currentSector = to;
+}
+
 void runDevice(GameContext& ctx, int slot) {
   switch (ctx.player().deviceType[slot]) {
+    case kStarbaseTeleporter: starbaseTeleporter(ctx); break;
     case kShipToShipScanner: shipScan(ctx); break;
     case kPlanetaryScanner: planetScan(ctx); break;
     case kSensorBeacon: sensorBeacon(ctx, slot); break;
@@ -475,7 +485,7 @@ void runDevice(GameContext& ctx, int slot) {
     case kDeviceTransport: deviceTransport(ctx, slot); break;
     case kScannerPack: scannerPack(ctx); break;
     case kBlackBox: blackBox(ctx, slot); break;
-    default: break;  // the teleporter, pulsar tube and Interstel link: not here yet
+    default: break;  // the pulsar tube and the Interstel link: not here yet
   }
 }
 

@@ -268,6 +268,20 @@ TEST_F(DeviceUseTest, ShipToShipScanShowsFuzzedFigures) {
       << t;
 }
 
+TEST_F(DeviceUseTest, TheTeleporterAsksForTheStarbaseTransportFromAnywhere) {
+  put(1, kStarbaseTeleporter);
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));  // no transport installed: nothing happens
+  EXPECT_EQ(12, session.currentSector);
+  bool asked = false;
+  session.holdings.starbaseTransport = [&](GameContext&, bool teleporter) -> uint16_t {
+    asked = teleporter;
+    return 7;
+  };
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
+  EXPECT_TRUE(asked);
+  EXPECT_EQ(7, session.currentSector);
+}
+
 TEST_F(DeviceUseTest, StarbaseScanReadsTheBaseThroughTheSensors) {
   put(1, kStarbaseScanner);
   EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
