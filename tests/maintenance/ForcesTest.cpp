@@ -421,6 +421,67 @@ TEST_F(ForcesTest, RenegadesAttackAShipWithTooFewFightersToJoin) {
   EXPECT_EQ(n[1], (std::pair<int, std::string>{5, "You were killed by the renegades."}));
 }
 
+PlanetRecord& placeWanderer(Universe& u, int sector) {
+  PlanetRecord& w = u.planets[kWandererPlanet];
+  w = PlanetRecord{};
+  w.active = 1;
+  w.name.set("THE WANDERER");
+  w.defenseProgram = 97;
+  u.sectors[static_cast<size_t>(sector)].planet = kWandererPlanet;
+  return w;
+}
+
+TEST_F(ForcesTest, RenegadeDayMustersAtTheWandererThenMovesIt) {
+  for (int p = 97; p <= 99; ++p) universe.users[p].sector = 0;
+  PlanetRecord& w = placeWanderer(universe, 12);
+  w.fighters = 1000;
+  sector(12).fighters = 500;
+  sector(12).fighterProgram = 97;
+  sector(18).fighters = 300;
+  sector(18).fighterProgram = 97;
+  universe.general.wandererTarget = 9;
+  // F = 1800: the Wanderer 720, the sector 360 + 720, groups of 720 / 20 to sector 13
+  // (a laying draw there each time), then the Wanderer's new sector 17.
+  for (int i = 0; i < 20; ++i) random.add({{19, 12}, {100, 99}});
+  random.add(19, 16);
+  renegadeDay(run);
+  std::string rows;
+  for (int i = 1; i <= 20; ++i) rows += (i < 10 ? "  " : " ") + std::to_string(i) + "    12    13          36\r\n";
+  EXPECT_EQ(reportText(),
+            "Renegade Planets:\r\n"
+            "Sector  Name                       Ships       Launched\r\n"
+            "------  -------------------------  ----------  ----------\r\n"
+            "\r\n"
+            "Moving Renegades:\r\n"
+            "GRP  From  To    Ships\r\n"
+            "---  ----  ----  ----------\r\n" +
+                rows);
+  EXPECT_EQ(w.fighters, 720);
+  EXPECT_EQ(sector(12).fighters, 360);
+  EXPECT_EQ(sector(13).fighters, 720);
+  EXPECT_EQ(sector(13).fighterProgram, 97);
+  EXPECT_EQ(sector(18).fighters, 0);
+  EXPECT_EQ(sector(12).planet, 0);
+  EXPECT_EQ(sector(17).planet, kWandererPlanet);
+  EXPECT_EQ(universe.general.wandererTarget, 0);
+  EXPECT_EQ(text(),
+            " \xFE All renegades are retreating to 12\n"
+            " \xFE Sending out renegade groups\n"
+            " \xFE Moving the wanderer\n");
+}
+
+TEST_F(ForcesTest, WandererMovesOnlyToAFreeSectorOfTheUniverse) {
+  placeWanderer(universe, 12);
+  for (int refused : {0, 1, 21, -5}) {  // none, Earth's sector, beyond the universe
+    moveWandererTo(run, refused);
+    EXPECT_EQ(sector(12).planet, kWandererPlanet) << refused;
+  }
+  moveWandererTo(run, 15);
+  EXPECT_EQ(sector(12).planet, 0);
+  EXPECT_EQ(sector(15).planet, kWandererPlanet);
+  EXPECT_EQ(sector(1).planet, 1);
+}
+
 int32_t previousRevenue(const CompanyEntry& c) {
   int32_t v = 0;
   std::memcpy(&v, c.reserved61.data(), 4);
