@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "combat/Devices.h"
 #include "game/Login.h"
 #include "game/Trading.h"
 #include "holdings/Starbases.h"
@@ -75,6 +76,20 @@ TEST_F(StarbaseMenuTest, AStrangerMustInvadeFirst) {
   menu({{"invade it (Y/N) ? ", "Y\r"}});
   EXPECT_THAT(out(), HasSubstr(kPrompt));
   EXPECT_EQ(link.codes.back(), 21);
+}
+
+TEST_F(StarbaseMenuTest, AStrangersEarlyWarningSensorReadsTheDefences) {
+  b.owner = 2;
+  b.cloaks = 1;  // spread 15 + 5
+  b.fighters = 3000;
+  b.mines = 40;
+  put();
+  me.deviceType[1] = kEarlyWarningSensor;
+  for (int i = 0; i < 4; ++i) random.add(20, 10);  // the middle of the spread: exact figures
+  mark();
+  command(starbaseMaintenance, {{"invade it (Y/N) ? ", "N\r"}});
+  EXPECT_THAT(out(), HasSubstr("Starbase cloaking is interfering with the sensor.\n"
+                               "EWS device reports: 3000 fighters, 40 mines, 100 phasers, 100 shields.\n"));
 }
 
 TEST_F(StarbaseMenuTest, TransfersOfCargoCreditsFightersMinesAndPulsars) {
