@@ -150,7 +150,9 @@ template <typename F>
 std::vector<int> sectorsNaming(const Universe& u, int highest, F field) {
   std::vector<int> where(static_cast<size_t>(highest) + 1, 0);
   for (int s = 1; s <= u.numSectors; ++s) {
-    const long n = field(*u.sectorAt(s));
+    const SectorRecord* sector = u.sectorAt(s);
+    if (!sector) break;
+    const long n = field(*sector);
     if (n >= 1 && n <= highest) where[static_cast<size_t>(n)] = s;
   }
   return where;
@@ -331,8 +333,9 @@ void sectorInfo(GameContext& ctx) {
     normal(ctx);
     return;
   }
-  if (!payOneTurn(ctx)) return;
-  const SectorRecord& s = *ctx.universe.sectorAt(n);
+  const SectorRecord* at = ctx.universe.sectorAt(n);
+  if (!at || !payOneTurn(ctx)) return;
+  const SectorRecord& s = *at;
   const bool hostileFighters =
       s.fighters != 0 && !sameTeam(ctx.universe, ownerOf(s.fighterProgram), ctx.session.currentPlayer);
   if (hostileFighters || (s.planet == 0 && s.port == 0)) {
@@ -431,7 +434,9 @@ void completePortReport(GameContext& ctx) {
   const UserRecord& p = ctx.player();
   int listed = 0;
   for (int s = start; s >= 1 && s <= end; ++s) {
-    auto portNumber = tradingPort(ctx, *ctx.universe.sectorAt(s));
+    const SectorRecord* at = ctx.universe.sectorAt(s);
+    if (!at) break;
+    auto portNumber = tradingPort(ctx, *at);
     if (!portNumber) continue;
     const PortRecord port = ctx.files.readPort(*portNumber);
     if (filter != 0 && port.class_ != filter) continue;
@@ -532,7 +537,9 @@ void findForces(GameContext& ctx) {
   colourLine(ctx, 11, "<Find Forces>");
   d.doorSetColor(2);
   for (int n = 1; n <= ctx.universe.numSectors; ++n) {
-    const SectorRecord& s = *ctx.universe.sectorAt(n);
+    const SectorRecord* at = ctx.universe.sectorAt(n);
+    if (!at) break;
+    const SectorRecord& s = *at;
     const bool fighters = ownerOf(s.fighterProgram) == me;
     const bool mines = ownerOf(s.mineProgram) == me;
     if (!fighters && !mines) continue;
@@ -590,7 +597,9 @@ void warpMap(GameContext& ctx) {
   d.doorWriteLine("----  ----  ----  ----  ----  ----  ----  ----  ----  ----------------------");
   d.doorSetColor(15);
   for (long n = start; n <= end; ++n) {
-    const SectorRecord& s = *u.sectorAt(n);
+    const SectorRecord* at = u.sectorAt(n);
+    if (!at) break;
+    const SectorRecord& s = *at;
     auto portNumber = tradingPort(ctx, s);
     if (portsOnly && !portNumber) continue;
     std::string line = rightAligned(d.wordText(static_cast<uint16_t>(n)), 4) + "  ";

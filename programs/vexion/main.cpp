@@ -16,8 +16,8 @@
 #include "door/ErrorReport.h"
 #include "game/Vexion.h"
 #include "holdings/Planets.h"
-#include "institutions/ShipComputer.h"
 #include "holdings/Starbases.h"
+#include "institutions/ShipComputer.h"
 #include "maintenance/Maintenance.h"
 #include "platform/ExitStack.h"
 #include "platform/MemoryProbe.h"
@@ -159,8 +159,8 @@ int main(int argc, char** argv) {
     installCommsHooks(program.session());
     installMaintenanceHooks(program.session());
     installPlanetHooks(program.session().holdings);
-    installShipComputerHooks(program.session());
     installStarbaseHooks(program.session().holdings);
+    installShipComputerHooks(program.session());
     try {
       program.run(args);
     } catch (const ProgramExit& e) {
