@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "combat/Devices.h"
+#include "data/AuxFiles.h"
 #include "data/Real48.h"
 #include "door/TextUtil.h"
 #include "game/DeviceStore.h"
@@ -461,6 +462,59 @@ void blackBox(GameContext& ctx, int slot) {
   ctx.player().deviceType[slot] = 0;
 }
 
+void pulsarTube(GameContext& ctx) {
+  DoorConsole& d = ctx.door;
+  UserRecord& p = ctx.player();
+  d.doorWriteLine("<Launch Pulsar Bomb>");
+  d.doorWriteLine();
+  const SectorRecord* s = ctx.universe.sectorAt(ctx.session.currentSector);
+  const int number = s != nullptr ? s->planet : 0;
+  PlanetRecord* planet = ctx.universe.planetAt(number);
+  if (p.pulsarBombs <= 0) {
+    d.doorWriteLine("You have no pulsar bombs!");
+    return;
+  }
+  if (planet == nullptr || planet->active == 0) {
+    d.doorWriteLine("There's no planet in this sector!");
+    return;
+  }
+  const std::string name = planet->name.str();
+  if (number <= 3) {
+    d.doorWriteLine(name + " cannot be hit by pulsar bomb!");
+    return;
+  }
+  d.doorSetColor(kPromptColour);
+  d.doorWriteLine(num(p.pulsarBombs) + " pulsar bombs available.");
+  normalColour(ctx);
+  const int bombs = askWord(ctx, "Drop how many pulsar bombs on planet " + name + " ? ");
+  if (bombs == 0) {
+    d.doorWriteLine("<Abort>");
+    return;
+  }
+  if (bombs > p.pulsarBombs) {
+    d.doorWriteLine("There aren't that many pulsar bombs available!");
+    return;
+  }
+  p.pulsarBombs = static_cast<int16_t>(p.pulsarBombs - bombs);
+  auto hit = [&](int32_t& production, int32_t& stock) {
+    const int64_t lost = std::clamp<int64_t>(production, 0, int64_t{500} * bombs);
+    production = static_cast<int32_t>(production - lost);
+    if (stock > int64_t{10} * production) stock = saturateToInt32(int64_t{10} * production);
+    return lost;
+  };
+  const int64_t ore = hit(planet->oreProduction, planet->ore);
+  const int64_t org = hit(planet->orgProduction, planet->org);
+  const int64_t eqp = hit(planet->eqpProduction, planet->eqp);
+  d.doorWriteLine("Destroyed: ");
+  d.doorWriteLine("   " + num(ore) + " production of ore");
+  d.doorWriteLine("   " + num(org) + " production of organics");
+  d.doorWriteLine("   " + num(eqp) + " production of equipment");
+  logLine(ctx.files, "    " + name + " hit by " + num(bombs) + " pulsar bombs!");
+  if (planet->oreProduction == 0 && planet->orgProduction == 0 && planet->eqpProduction == 0 &&
+      ctx.session.holdings.destroyPlanet)
+    ctx.session.holdings.destroyPlanet(ctx, number);
+}
+
 // The starbase transport with the teleporter's leave to start from any sector; the
 // sector it gives becomes the player's.
 void starbaseTeleporter(GameContext& ctx) {
@@ -473,6 +527,7 @@ void starbaseTeleporter(GameContext& ctx) {
 void runDevice(GameContext& ctx, int slot) {
   switch (ctx.player().deviceType[slot]) {
     case kStarbaseTeleporter: starbaseTeleporter(ctx); break;
+    case kPulsarTube: pulsarTube(ctx); break;
     case kShipToShipScanner: shipScan(ctx); break;
     case kPlanetaryScanner: planetScan(ctx); break;
     case kSensorBeacon: sensorBeacon(ctx, slot); break;
@@ -485,7 +540,7 @@ void runDevice(GameContext& ctx, int slot) {
     case kDeviceTransport: deviceTransport(ctx, slot); break;
     case kScannerPack: scannerPack(ctx); break;
     case kBlackBox: blackBox(ctx, slot); break;
-    default: break;  // the pulsar tube and the Interstel link: not here yet
+    default: break;  // the Interstel link: not here yet
   }
 }
 

@@ -51,6 +51,8 @@ struct HoldingsHooks {
   using Hook = std::function<void(GameContext&)>;
   Hook createPlanet;  // main-menu command J
   Hook landOnPlanet;  // main-menu command L
+  // The collapse of planet n once all its productions are 0 (the Pulsar Tube's bombs).
+  std::function<void(GameContext&, int planet)> destroyPlanet;
   // Starbases: the maintenance menu (main-menu U, and on resuming inside a base), the
   // trading after docking at a starbase (command P), and the transport (main-menu R,
   // the Starbase Teleporter with the flag set), which gives the destination or 0.

@@ -282,6 +282,59 @@ TEST_F(DeviceUseTest, TheTeleporterAsksForTheStarbaseTransportFromAnywhere) {
   EXPECT_EQ(7, session.currentSector);
 }
 
+TEST_F(DeviceUseTest, PulsarTubeBombsAPlanetInTheSector) {
+  put(1, kPulsarTube);
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
+  EXPECT_TRUE(has("<Launch Pulsar Bomb>\n\nYou have no pulsar bombs!\n"));
+  me.pulsarBombs = 3;
+  mark();
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
+  EXPECT_TRUE(textSinceMark().find("There's no planet in this sector!\n") != std::string::npos);
+  PlanetRecord& x = universe.planets[5];
+  x.active = 1;
+  x.name.set("Xeno");
+  x.oreProduction = 700;
+  x.orgProduction = 300;
+  x.eqpProduction = 2000;
+  x.ore = 9000;
+  x.org = 100;
+  x.eqp = 30000;
+  universe.sectorAt(12)->planet = 5;
+  int collapsed = 0;
+  session.holdings.destroyPlanet = [&](GameContext&, int n) { collapsed = n; };
+  mark();
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}, {"Xeno ? ", "4\r"}, {"[Q]uit ? ", "1\r"}, {"Xeno ? ", "0\r"},
+                     {"[Q]uit ? ", "1\r"}, {"Xeno ? ", "2\r"}}));
+  EXPECT_TRUE(textSinceMark().find("3 pulsar bombs available.\nDrop how many pulsar bombs on planet Xeno ? 4\n"
+                                   "There aren't that many pulsar bombs available!\n") != std::string::npos)
+      << textSinceMark();
+  EXPECT_TRUE(textSinceMark().find("Xeno ? 0\n<Abort>\n") != std::string::npos);
+  EXPECT_TRUE(textSinceMark().find("Xeno ? 2\nDestroyed: \n   700 production of ore\n"
+                                   "   300 production of organics\n   1000 production of equipment\n") !=
+              std::string::npos)
+      << textSinceMark();
+  EXPECT_EQ(1, me.pulsarBombs);
+  EXPECT_EQ(0, x.oreProduction);
+  EXPECT_EQ(0, x.ore);
+  EXPECT_EQ(0, x.org);  // cut to 10 x its production
+  EXPECT_EQ(1000, x.eqpProduction);
+  EXPECT_EQ(10000, x.eqp);
+  EXPECT_EQ(0, collapsed);
+  EXPECT_NE(std::string::npos, fs.text("LOG.VX").find("    Xeno hit by 2 pulsar bombs!"));
+  // Planets 1..3 stand.
+  universe.sectorAt(12)->planet = 1;
+  mark();
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
+  EXPECT_TRUE(textSinceMark().find("Earth cannot be hit by pulsar bomb!\n") != std::string::npos);
+  // The last production gone: the planet collapses.
+  universe.sectorAt(12)->planet = 5;
+  me.pulsarBombs = 2;
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}, {"Xeno ? ", "2\r"}}));
+  EXPECT_EQ(0, me.pulsarBombs);
+  EXPECT_EQ(0, x.eqpProduction);
+  EXPECT_EQ(5, collapsed);
+}
+
 TEST_F(DeviceUseTest, StarbaseScanReadsTheBaseThroughTheSensors) {
   put(1, kStarbaseScanner);
   EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
