@@ -482,6 +482,52 @@ TEST_F(ForcesTest, WandererMovesOnlyToAFreeSectorOfTheUniverse) {
   EXPECT_EQ(sector(1).planet, 1);
 }
 
+TEST_F(ForcesTest, StarbaseKryptonsDestroyTheCabalOrTheBaseIsTaken) {
+  UserRecord& ann = addPlayer(5, "ANN LEE", "ANN", 10001);  // logged off in the base
+  ann.active = 0;  // put out into the sector, but not fought there (only active ships are)
+  sector(15).port = 10001;
+  sector(16).fighters = 20000;
+  sector(16).fighterProgram = 98;
+  StarbaseRecord base;
+  base.active = 1;
+  base.name.set("Fort");
+  base.owner = 5;
+  base.fighters = 1;
+  base.kryptons = 1;
+  base.mines = 1;
+  files.writeStarbase(1, base);
+  // The base's one fighter falls, the krypton bomb destroys 15000 (all 8000).
+  random.add({{100, 0}, {10000, 0}});
+  sendGroup(run, kCabal, 8000, 16, 15);
+  StarbaseRecord after = files.readStarbase(1);
+  EXPECT_EQ(after.kryptons, 0);
+  EXPECT_EQ(after.mines, 1);
+  EXPECT_EQ(after.owner, 5);
+
+  universe.planets[2].active = 1;  // the Cabal HQ planet sends mines to a taken base
+  universe.planets[2].defenseProgram = 98;
+  universe.planets[2].mines = 40;
+  universe.general.cabalHqPlanet = 2;
+  after.fighters = 1;
+  files.writeStarbase(1, after);
+  // Its fighter falls, its mine takes 300, 7700 take it; 12 mines move over; no mines
+  // laid in sector 15.
+  random.add({{100, 0}, {200, 0}, {40, 11}, {100, 99}});
+  sendGroup(run, kCabal, 8000, 16, 15);
+  after = files.readStarbase(1);
+  EXPECT_EQ(after.owner, 98);
+  EXPECT_EQ(after.fighters, 5775);  // round(7700 x 0.75)
+  EXPECT_EQ(after.mines, 12);
+  EXPECT_EQ(universe.planets[2].mines, 28);
+  EXPECT_EQ(ann.sector, 15);
+  EXPECT_EQ(sector(15).fighters, 7700);
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"    The Cabal attacked starbase Fort",
+                                                  "    Cabal hit by 1 krypton bombs!",
+                                                  "    The cabal invaders were destroyed!",
+                                                  "    The Cabal attacked starbase Fort",
+                                                  "    Invasion successful!"}));
+}
+
 int32_t previousRevenue(const CompanyEntry& c) {
   int32_t v = 0;
   std::memcpy(&v, c.reserved61.data(), 4);
