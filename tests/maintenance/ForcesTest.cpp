@@ -528,6 +528,27 @@ TEST_F(ForcesTest, StarbaseKryptonsDestroyTheCabalOrTheBaseIsTaken) {
                                                   "    Invasion successful!"}));
 }
 
+TEST_F(ForcesTest, FederationWithHomeSectorAndEarthLostIsInactive) {
+  for (int s = 2; s <= 7; ++s) sector(s).fighters = 0;
+  sector(1).fighterProgram = 5;
+  universe.planets[1].defenseProgram = 5;
+  federationDay(run);
+  EXPECT_EQ(text(),
+            " \xFE All feds are retreating to sector 1\n"
+            " \xFE Federation HQ sector has been captured!\n"
+            " \xFE Federation HQ planet has been captured!\n"
+            " \xFE Federation is no longer active.\n");
+  EXPECT_EQ(logLines(), (std::vector<std::string>{"Moving the Federation", "    All federation are inactive"}));
+  EXPECT_EQ(reportText(),
+            "Federation Planets:\r\n"
+            "Sector  Name                       Ships       Launched\r\n"
+            "------  -------------------------  ----------  ----------\r\n"
+            "\r\n"
+            "Moving Federation:\r\n"
+            "GRP  From  To    Ships\r\n"
+            "---  ----  ----  ----------\r\n");
+}
+
 int32_t previousRevenue(const CompanyEntry& c) {
   int32_t v = 0;
   std::memcpy(&v, c.reserved61.data(), 4);
