@@ -528,6 +528,9 @@ void runDevice(GameContext& ctx, int slot) {
   switch (ctx.player().deviceType[slot]) {
     case kStarbaseTeleporter: starbaseTeleporter(ctx); break;
     case kPulsarTube: pulsarTube(ctx); break;
+    case kInterstelLink:
+      if (ctx.session.institutions.interstelMenu) ctx.session.institutions.interstelMenu(ctx);
+      break;
     case kShipToShipScanner: shipScan(ctx); break;
     case kPlanetaryScanner: planetScan(ctx); break;
     case kSensorBeacon: sensorBeacon(ctx, slot); break;
@@ -540,7 +543,7 @@ void runDevice(GameContext& ctx, int slot) {
     case kDeviceTransport: deviceTransport(ctx, slot); break;
     case kScannerPack: scannerPack(ctx); break;
     case kBlackBox: blackBox(ctx, slot); break;
-    default: break;  // the Interstel link: not here yet
+    default: break;
   }
 }
 

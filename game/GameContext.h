@@ -76,6 +76,7 @@ struct HoldingsHooks {
 struct InstitutionsHooks {
   using Hook = std::function<void(GameContext&)>;
   Hook shipComputer;  // main-menu command C
+  Hook interstelMenu;  // the Interstel command menu; the Interstel link device opens it anywhere
 };
 
 // The daily maintenance and the computer-run forces live in the maintenance library,

@@ -282,6 +282,15 @@ TEST_F(DeviceUseTest, TheTeleporterAsksForTheStarbaseTransportFromAnywhere) {
   EXPECT_EQ(7, session.currentSector);
 }
 
+TEST_F(DeviceUseTest, TheInterstelLinkOpensTheInterstelMenu) {
+  put(1, kInterstelLink);
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));  // nothing installed: nothing happens
+  int opened = 0;
+  session.institutions.interstelMenu = [&](GameContext&) { ++opened; };
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
+  EXPECT_EQ(1, opened);
+}
+
 TEST_F(DeviceUseTest, PulsarTubeBombsAPlanetInTheSector) {
   put(1, kPulsarTube);
   EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
