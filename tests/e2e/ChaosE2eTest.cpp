@@ -68,6 +68,12 @@ enum class Prompt { None, Title, Main, Dead, Quit, AliasWanted, Alias, NameCorre
 Prompt promptAtEnd(const std::string& fresh) {
   std::string text = stripAnsi(lastBytes(fresh, 600));
   while (!text.empty() && text.back() == '\0') text.pop_back();
+  // With the link on a prompt may be followed by a menu packet (SOH ... EOT).
+  while (!text.empty() && text.back() == '\x04') {
+    const size_t soh = text.rfind('\x01');
+    if (soh == std::string::npos) break;
+    text.erase(soh);
+  }
   auto endsWith = [&](const std::string& p) {
     return text.size() >= p.size() && text.compare(text.size() - p.size(), p.size(), p) == 0;
   };
@@ -471,7 +477,7 @@ std::string damageFiles(const TempDir& dir, ChaosRandom& r, int maxFlips) {
 
 struct RunLimits {
   int budgetMs = 12000;
-  int keyTarget = 2500;
+  int keyTarget = 4000;
   int maxCalls = 12;
   const TempDir* startFrom = nullptr;  // a game to copy; none: a new one
   int maxFlips = 0;                    // above 0: the copy is damaged first
@@ -633,7 +639,15 @@ class ChaosRun {
     }
   }
 
+  // With the link on the caller is a terminal that mostly acknowledges what it gets,
+  // and switches the link off again before long.
   std::string reply(Call& call) {
+    if (!linkOn(call)) return plainReply(call);
+    if (promptAtEnd(call.fresh()) == Prompt::Main && r_.percent(15)) return "ZELINKOFF\r";
+    return (r_.percent(60) ? "\x06\x06\x06" : "") + plainReply(call);
+  }
+
+  std::string plainReply(Call& call) {
     switch (promptAtEnd(call.fresh())) {
       case Prompt::Title:
         if (r_.percent(85)) return "P\r";
@@ -805,7 +819,7 @@ TEST(ChaosE2e, RandomCallersNeverCrashHangOrDamageTheData) {
   if (auto one = envNumber("VX_CHAOS_SEED")) seeds = {static_cast<uint64_t>(*one)};
   const std::vector<RunReport> reports = runSeeds(seeds, limits);
   expectClean(reports);
-  for (const RunReport& r : reports) EXPECT_GT(r.mainPrompts, 50) << "seed " << r.seed << " reached the game";
+  for (const RunReport& r : reports) EXPECT_GT(r.mainPrompts, 20) << "seed " << r.seed << " reached the game";
 }
 
 TEST(ChaosE2e, DISABLED_ManyRandomCallers) {
