@@ -231,3 +231,27 @@ TEST_F(StarbaseMenuTest, DockingTradesAndResumingOpensTheMenu) {
 
 }  // namespace
 }  // namespace vx::test
+
+namespace vx::test {
+namespace {
+
+TEST_F(StarbaseMenuTest, TheBaseTransportMovesTheShipAndEndsTheMenu) {
+  StarbaseRecord other = b;
+  other.name.set("Far");
+  files.writeStarbase(2, other);
+  universe.sectors[17].port = 10002;
+  me.cargoOre = 3;
+  mark();
+  command(starbaseMaintenance,
+          {{kPrompt, "1\r"}, {"keep how many on ship ? ", "0\r"}, {kPrompt, "M\r"}, {"Q=Quit) ? ", "2\r"}});
+  EXPECT_THAT(out(), HasSubstr("<Transport>\n"));
+  EXPECT_EQ(session.currentSector, 17);
+  EXPECT_EQ(me.turnsLeft, universe.general.turnsPerDay - 1);
+  StarbaseRecord want = b;
+  want.ore = 3;
+  EXPECT_EQ(disk(), want);
+  EXPECT_EQ(files.readStarbase(2), other);
+}
+
+}  // namespace
+}  // namespace vx::test
