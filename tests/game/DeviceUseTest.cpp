@@ -282,6 +282,62 @@ TEST_F(DeviceUseTest, TheTeleporterAsksForTheStarbaseTransportFromAnywhere) {
   EXPECT_EQ(7, session.currentSector);
 }
 
+TEST_F(DeviceUseTest, SensorBeaconIsPlacedAndScans) {
+  put(1, kSensorBeacon);
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}, {"[S]can ? ", "S\r"}, {"[Q]uit ? ", "1\r"}, {"[S]can ? ", "m\r"},
+                     {"(Y/N) ? ", "x\r"}, {"[Q]uit ? ", "1\r"}, {"[S]can ? ", "M\r"}, {"(Y/N) ? ", "Y\r"}}));
+  EXPECT_TRUE(has("<Sensor Beacon>\nDo you wish to [M]ove the Beacon or [S]can ? S\nBeacon not placed!\n"));
+  EXPECT_TRUE(has("[S]can ? m\nBeacon is currently in sector #0\nMove it to the current sector (Y/N) ? x\n<Abort>\n"));
+  EXPECT_EQ(12, me.deviceData[1]);
+  mark();
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}, {"[S]can ? ", "S\r"}}));
+  const std::string t = textSinceMark();
+  const size_t first = t.find("[-------------------------------------]\n");
+  const size_t last = t.rfind("[-------------------------------------]\n");
+  ASSERT_NE(std::string::npos, first) << t;
+  EXPECT_LT(first, last);
+  // The beacon's sector and its two neighbours.
+  EXPECT_NE(std::string::npos, t.find("12", first));
+  EXPECT_NE(std::string::npos, t.find("11", first));
+  EXPECT_NE(std::string::npos, t.find("13", first));
+}
+
+TEST_F(DeviceUseTest, PlanetaryScanAndTheHomingDetector) {
+  put(1, kPlanetaryScanner);
+  put(2, kHomingDetector);
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
+  EXPECT_TRUE(has("<Planetary Sensors>\nNo planet in this sector!\n"));
+  PlanetRecord& x = universe.planets[5];
+  x.active = 1;
+  x.name.set("Xeno");
+  x.fighters = 1000;
+  x.fighterProduction = 20;
+  universe.sectorAt(12)->planet = 5;
+  for (int i = 0; i < 10; ++i) random.add(15, 7);  // 100.5% of each figure
+  mark();
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));
+  EXPECT_TRUE(textSinceMark().find("<Planetary Sensors>\n     Name: Xeno\n\n             Current   Daily\n"
+                                   " Fighters:      1005      20\n    Mines:         0       0\n") != std::string::npos)
+      << textSinceMark();
+  // Player 2 here carries a beacon placed on me; player 3 next door carries one too.
+  UserRecord& two = addPlayer(2, "ANN LEE", "ANNIE", 12);
+  UserRecord& three = addPlayer(3, "BO DIX", "BO", 13);
+  for (int s = 1; s <= kDeviceSlots; ++s) two.deviceType[s] = three.deviceType[s] = 0;
+  two.deviceType[1] = kHomingBeacon;
+  two.deviceData[1] = 1;
+  three.deviceType[1] = kHomingBeacon;
+  three.deviceData[1] = 2;
+  mark();
+  EXPECT_EQ(-1, use({{"[Q]uit ? ", "2\r"}}));
+  EXPECT_TRUE(textSinceMark().find("<Homing Beacon Detector>\n"
+                                   "Homing signals detected eminating from your ship!\n"
+                                   "Signal is not being jammed.\n"
+                                   "Homing signal eminating from another ship within this sector.\n"
+                                   "Homing signal eminating from another ship in an adjacent sector.\n") !=
+              std::string::npos)
+      << textSinceMark();
+}
+
 TEST_F(DeviceUseTest, TheInterstelLinkOpensTheInterstelMenu) {
   put(1, kInterstelLink);
   EXPECT_EQ(-1, use({{"[Q]uit ? ", "1\r"}}));  // nothing installed: nothing happens
