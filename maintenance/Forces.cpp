@@ -379,7 +379,7 @@ int32_t muster(ForcesRun& run, int power, const Home& h) {
   s.fighters = satAdd(s.fighters, h.planet->fighters);
   h.planet->fighters = 0;
   if (s.fighters < 500) s.fighters = 500;
-  s.fighterProgram = static_cast<int16_t>(powerProgram(power));
+  if (ownerOf(s.fighterProgram) != power) s.fighterProgram = static_cast<int16_t>(powerProgram(power));
   return s.fighters;
 }
 

@@ -199,6 +199,7 @@ TEST_F(ForcesTest, FederationDayMustersAtSectorOneAndSendsFifteenGroups) {
                   groupRows(c.groupSize));
     EXPECT_EQ(earth.fighters, c.earthAfter);
     EXPECT_EQ(f.universe.sectors[1].fighters, c.sectorOneAfter);
+    EXPECT_EQ(f.universe.sectors[1].fighterProgram, 399) << "the garrison keeps its program";
     EXPECT_EQ(f.universe.sectors[3].fighters, c.sectorThreeAfter);
     EXPECT_EQ(f.universe.sectors[3].fighterProgram, 299);
     for (int s : {2, 4, 10}) EXPECT_EQ(f.universe.sectors[static_cast<size_t>(s)].fighters, c.groupSize);
