@@ -276,8 +276,10 @@ class Call {
   // Reads both sides for up to ms; true when the caller got something new.
   bool pump(int ms) {
     const size_t before = line_.received().all().size();
+    // Once the line is hung up the console's poll does the waiting.
+    const bool lineOpen = !line_.received().closed();
     line_.received().pump(ms);
-    vexion_->output().pump(0);
+    vexion_->output().pump(lineOpen ? 0 : ms);
     if (line_.received().all().size() == before) return false;
     lastOutput_ = SteadyClock::now();
     return true;
@@ -320,10 +322,7 @@ class Call {
   // The exit code; -1 when the program still runs after ms (killed unless told not to).
   int waitExit(int ms, bool kill = true) {
     const auto start = SteadyClock::now();
-    while (running() && msSince(start) < ms) {
-      line_.received().pump(10);
-      vexion_->output().pump(0);
-    }
+    while (running() && msSince(start) < ms) pump(10);
     if (!kill && running()) return -1;
     return vexion_->waitExit(100);
   }
