@@ -350,6 +350,7 @@ void landOnPlanet(GameContext& ctx) {
 void installPlanetHooks(HoldingsHooks& hooks) {
   hooks.createPlanet = createPlanet;
   hooks.landOnPlanet = landOnPlanet;
+  hooks.destroyPlanet = destroyPlanet;  // the Pulsar Tube's collapse
 }
 
 }  // namespace vx
