@@ -893,6 +893,9 @@ Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env, con
     call.settle(20, 500);
     for (int step = 0; call.running() && step < 300 && msSince(start) < 20000; ++step) {
       const char* const kLeave[] = {"Q\r", "\r", "N\r", "0\r"};
+      // A slow build may still be writing: give an unknown prompt a moment to become
+      // a known one before answering it blindly.
+      if (promptAtEnd(call.fresh()) == Prompt::None) call.settle(300, 2000);
       std::string keys;
       switch (promptAtEnd(call.fresh())) {
         case Prompt::Title: keys = "P\r"; break;
@@ -930,7 +933,7 @@ Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env, con
       faults.push_back(std::string(f.name) + " was left with " + std::to_string(size) + " bytes");
   }
   visit.commands = next;
-  if (!faults.empty()) {
+  if (!faults.empty() || next < kVisit.size()) {
     visit.context = "visit commands given: " + std::to_string(next) + "\ncaller's stream (last 2 KB):\n" +
                     visible(lastBytes(call.seen(), 2048)) + "\nsysop's console:\n" + call.console();
   }
@@ -945,7 +948,7 @@ class DamagedGame : public ::testing::Test {
     base.seedDefaults();
     const Visit visit = scriptedVisit(base, env());
     ASSERT_TRUE(visit.faults.empty()) << visit.faults.front() << "\n" << visit.context;
-    ASSERT_EQ(kVisit.size(), visit.commands) << "the first visit played every command";
+    ASSERT_EQ(kVisit.size(), visit.commands) << "the first visit played every command\n" << visit.context;
     ASSERT_TRUE(dataFaults(base).empty()) << dataFaults(base).front();
   }
   static std::vector<std::string> env() {
