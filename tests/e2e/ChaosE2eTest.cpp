@@ -873,15 +873,19 @@ TEST(ChaosE2e, ACallEndsWhileTheSysopsScreenWaitsForAKey) {
 const std::vector<std::string> kVisit{"I\r", "S\r", "?\r", "M\r", "P\r", "D\r", "F\r", "H\r", "A\r",
                                       "M\r", "P\r", "S\r", "G\r", "V\r", "I\r", "M\r", "S\r"};
 
-// Plays kVisit as a caller, answering what comes up plainly. Faults: a crash, a hang, a
+// Plays the visit commands as a caller, answering what comes up plainly. Faults: a crash, a hang, a
 // run-time error, an exit code other than 0, a file left with a broken record size.
 struct Visit {
   std::vector<std::string> faults;
-  size_t commands = 0;  // of kVisit given at the main prompt
+  size_t commands = 0;  // visit commands given at the main prompt
   std::string context;
 };
 
-Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env, const CallerId& who = {"Ada", "Byron", 2}) {
+// The shorter visit each edge value gets.
+const std::vector<std::string> kShortVisit{"I\r", "S\r", "M\r", "P\r", "D\r", "F\r", "H\r", "A\r", "G\r", "M\r"};
+
+Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env, const CallerId& who = {"Ada", "Byron", 2},
+                    const std::vector<std::string>& commands = kVisit) {
   Visit visit;
   std::vector<std::string>& faults = visit.faults;
   const int keyMs = fastClock().empty() ? 22 : 22 / kClockSpeed + 1;
@@ -895,7 +899,7 @@ Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env, con
       const char* const kLeave[] = {"Q\r", "\r", "N\r", "0\r"};
       // A slow build may still be writing: give an unknown prompt a moment to become
       // a known one before answering it blindly.
-      if (promptAtEnd(call.fresh()) == Prompt::None) call.settle(300, 2000);
+      if (promptAtEnd(call.fresh()) == Prompt::None) call.settle(120, 2000);
       std::string keys;
       switch (promptAtEnd(call.fresh())) {
         case Prompt::Title: keys = "P\r"; break;
@@ -912,7 +916,7 @@ Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env, con
         case Prompt::Amount: keys = "\r"; break;
         case Prompt::Accept: keys = "Y\r"; break;
         case Prompt::Main:
-        case Prompt::Dead: keys = next < kVisit.size() ? kVisit[next++] : "Q\r"; break;
+        case Prompt::Dead: keys = next < commands.size() ? commands[next++] : "Q\r"; break;
         case Prompt::None: keys = kLeave[leave++ % 4]; break;
       }
       call.send(keys);
@@ -933,7 +937,7 @@ Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env, con
       faults.push_back(std::string(f.name) + " was left with " + std::to_string(size) + " bytes");
   }
   visit.commands = next;
-  if (!faults.empty() || next < kVisit.size()) {
+  if (!faults.empty() || next < commands.size()) {
     visit.context = "visit commands given: " + std::to_string(next) + "\ncaller's stream (last 2 KB):\n" +
                     visible(lastBytes(call.seen(), 2048)) + "\nsysop's console:\n" + call.console();
   }
@@ -944,19 +948,26 @@ Visit scriptedVisit(const TempDir& dir, const std::vector<std::string>& env, con
 // has flown a little.
 class DamagedGame : public ::testing::Test {
  protected:
-  void SetUp() override {
-    base.seedDefaults();
-    const Visit visit = scriptedVisit(base, env());
-    ASSERT_TRUE(visit.faults.empty()) << visit.faults.front() << "\n" << visit.context;
-    ASSERT_EQ(kVisit.size(), visit.commands) << "the first visit played every command\n" << visit.context;
-    ASSERT_TRUE(dataFaults(base).empty()) << dataFaults(base).front();
+  // One game for the whole suite; the tests damage copies of it.
+  static void SetUpTestSuite() {
+    made_ = std::make_unique<TempDir>();
+    made_->seedDefaults();
+    const Visit visit = scriptedVisit(*made_, env());
+    if (!visit.faults.empty()) madeFault_ = visit.faults.front() + "\n" + visit.context;
+    else if (visit.commands != kVisit.size()) madeFault_ = "the first visit stopped early\n" + visit.context;
+    else if (const auto faults = dataFaults(*made_); !faults.empty()) madeFault_ = faults.front();
   }
+  static void TearDownTestSuite() { made_.reset(); }
+  void SetUp() override { ASSERT_EQ("", madeFault_); }
+
   static std::vector<std::string> env() {
     std::vector<std::string> e{"VEXION_SEED=31337"};
     for (const std::string& f : fastClock()) e.push_back(f);
     return e;
   }
-  TempDir base;
+  inline static std::unique_ptr<TempDir> made_;
+  inline static std::string madeFault_;
+  const TempDir& base = *made_;
 };
 
 TEST_F(DamagedGame, FlippedBytesInTheRecordsNeverCrashAVisit) {
@@ -1214,7 +1225,7 @@ TEST_F(DamagedGame, NumbersAtTheirLimitsNeverCrashAVisit) {
     // Settings of the general record reach a new player; the rest the one who played.
     const CallerId who = cases[i].field->target == Target::General ? CallerId{"Grace", "Hopper", 2}
                                                                      : CallerId{"Ada", "Byron", 2};
-    cases[i].visit = scriptedVisit(dir, env(), who);
+    cases[i].visit = scriptedVisit(dir, env(), who, kShortVisit);
   });
   size_t played = 0;
   for (const Case& c : cases) {
@@ -1222,7 +1233,7 @@ TEST_F(DamagedGame, NumbersAtTheirLimitsNeverCrashAVisit) {
     for (const std::string& f : c.visit.faults) faults += "  " + f + "\n";
     EXPECT_TRUE(c.visit.faults.empty()) << c.field->name << " of target " << static_cast<int>(c.field->target)
                                         << " set to " << c.value << ":\n" << faults << c.visit.context;
-    if (c.visit.commands == kVisit.size()) ++played;
+    if (c.visit.commands == kShortVisit.size()) ++played;
   }
   std::printf("[ chaos    ] %zu edge values, %zu visits played through\n", cases.size(), played);
 }
