@@ -48,6 +48,7 @@ constexpr size_t kUserSize = 341;
 constexpr size_t kUserActive = 0, kUserSector = 221;
 
 const std::vector<std::string> kGameKeys{"NUMSECTORS 500"};
+const std::string kGameInUse = "The game is in use, please try again later.";
 
 // Prompts the caller answers with a purpose; everything else gets random replies.
 const std::string kTitlePrompt = "]xit ? ";
@@ -577,6 +578,9 @@ class ChaosRun {
       return;
     }
     call.settle(20, 500);
+    // Now and then the board's scheduler starts the daily run meanwhile: it is turned
+    // away and touches nothing.
+    if (r_.percent(10)) secondProgram();
     // Most calls end at a random moment: the caller quits, hangs up, or the board
     // terminates the door, wherever the game happens to be.
     const int replies = r_.between(40, 250);
@@ -602,6 +606,14 @@ class ChaosRun {
       }
     }
     finish(call, ending);
+  }
+
+  void secondProgram() {
+    note("<vexion /M meanwhile>");
+    auto other = startVexion(dir_, {"/M"}, env_);
+    if (!other->expectText(kGameInUse, 10000)) fault("a second program was not turned away:\n" + other->screen().text());
+    const int code = other->waitExit(5000);
+    if (code != 0) fault("the second program ended with exit code " + std::to_string(code));
   }
 
   // The sysop's shell starts when the game next waits for a key; the sysop leaves it
