@@ -4,8 +4,15 @@
 // never crash or hang, never log a run-time error, always end with exit code 0, and
 // leave data that the next start opens without a complaint.
 //
-// A failure prints the seed; VX_CHAOS_SEED=<n> runs that seed alone, VX_CHAOS_SECONDS
-// lengthens each run, and the DISABLED_ long variant (or VX_CHAOS_LONG=<seeds>) runs many.
+// Also: the sysop's keys during a call, calls ended by quitting, hanging up, SIGTERM,
+// SIGKILL (inside the save too) and the time limit, a second program started meanwhile,
+// the link switched on by a careless terminal, numbers at their limits in every table.
+//
+// A failure prints the seed and the last input and output. VX_CHAOS_SEED=<n> runs one
+// seed, VX_CHAOS_SECONDS=<s> lengthens each run, VX_CHAOS_DUMP=<dir> keeps every call's
+// stream, VX_CHAOS_LINK=<percent> switches the link on more often; the DISABLED_ long
+// variants run VX_CHAOS_LONG seeds (12) from VX_CHAOS_BASE. libfaketime, when present,
+// runs the program's clock ten times as fast (VX_CHAOS_REALTIME=1 keeps it real).
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -442,13 +449,14 @@ void copyGame(const TempDir& from, const TempDir& to) {
   for (const auto& [name, bytes] : allFiles(from)) to.write(name, bytes);
 }
 
-// Damages the record files in place, keeping their sizes: flipped bits, random bytes,
-// now and then a run of 0xFF (a huge or negative number). Returns what it changed.
+// The record files damage is done to.
 const char* const kFlipped[] = {"USERS7.VX", "SECTORS.VX", "PLANETS6.VX", "PORTS.VX", "GENERAL.VX", "TEAMS.VX",
                                 "STARBA7.VX"};
 
 constexpr size_t kDataVersionAt = 4585;  // GENERAL.VX: CountedString[4]
 
+// Damages the record files in place, keeping their sizes: flipped bits, random bytes,
+// now and then a run of 0xFF (a huge or negative number). Returns what it changed.
 std::string damageFiles(const TempDir& dir, ChaosRandom& r, int maxFlips) {
   std::string flips;
   for (const char* name : kFlipped) {
@@ -531,9 +539,9 @@ class ChaosRun {
   bool damaged() const { return limits_.maxFlips > 0; }
 
   // Three callers take turns on the directory, so ships meet; one of them reads his
-  // numbers in hexadecimal. Now and then a call has only a minute or two left.
-  // Now and then the board hands over a name no caller should have: far too long, in
-  // high bytes, a computer power's, empty.
+  // numbers in hexadecimal. Now and then the board hands over a name no caller should
+  // have (far too long, in high bytes, a computer power's, empty), and now and then a
+  // call has only a minute or two left.
   CallerId who() {
     static const CallerId kCallers[] = {{"Ada", "Byron", 2}, {"Talen", "Morvik", 2}, {"Grace", "Hopper", 0}};
     static const CallerId kOddCallers[] = {{"The", "Federation", 2},     {"THE", "CABAL", 2},
