@@ -11,52 +11,9 @@
 namespace vx::test {
 namespace {
 
-int32_t get32(const std::string& b, size_t at) {
-  return static_cast<int32_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-                              static_cast<uint8_t>(b[at + 2]) << 16 |
-                              static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24);
-}
-int get16(const std::string& b, size_t at) { return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8; }
-void put16(std::string& b, size_t at, int v) {
-  b[at] = static_cast<char>(v & 0xFF);
-  b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
-}
-void put32(std::string& b, size_t at, int32_t v) {
-  for (int i = 0; i < 4; ++i)
-    b[at + static_cast<size_t>(i)] = static_cast<char>((static_cast<uint32_t>(v) >> (8 * i)) & 0xFF);
-}
-std::string plain(const std::string& s) {
-  std::string out;
-  for (char c : s)
-    if (c != '\r') out += c;
-  return out;
-}
-
 constexpr size_t kSector = 30, kUser = 341;
 
-class DeviceStoreE2e : public ::testing::Test {
- protected:
-  void start() {
-    linePtr = std::make_unique<PtyPair>();
-    dir.write("VEXION.CTL", controlFile({"BBSTYPE QUICK", "COMDEVICE 1 " + line().slavePath()}));
-    dir.write("DORINFO1.DEF", dorInfo("Ada", "Byron", 0, 60));
-    vexion = startVexion(dir, {"1"});
-  }
-  PtyPair& line() { return *linePtr; }
-  bool expect(const std::string& text, int ms = 5000) {
-    for (int waited = 0; waited < ms; waited += 60) {
-      if (line().expect(text, 50)) return true;
-      vexion->output().settle(10);
-    }
-    return false;
-  }
-  std::string seen() { return plain(line().received().all()); }
-  std::string all() { return visible(line().received().all()); }
-
-  TempDir dir;
-  std::unique_ptr<PtyPair> linePtr;
-  std::unique_ptr<PtyProcess> vexion;
-};
+class DeviceStoreE2e : public CallerFixture {};
 
 TEST_F(DeviceStoreE2e, BuyACloakingDeviceAndListIt) {
   dir.seedDefaults();
